@@ -1,0 +1,122 @@
+# Shared build settings and the helpers every folder uses.
+
+set(ZUMAR_WARNINGS -Wall -Wextra)
+
+if(ZUMAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(ZUMAR_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(ZUMAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZUMAR_FUZZ needs clang (CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(GTest QUIET)
+find_package(benchmark QUIET)
+include(GoogleTest)
+
+# zumar_library(name [QT] SOURCES... LIBS...): a static library of one folder.
+function(zumar_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${L_LIBS} PUBLIC ${L_PUBLIC_LIBS})
+endfunction()
+
+# True when ordinary unit tests are built in this flavour.
+set(ZUMAR_UNIT_TESTS OFF)
+if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH AND GTest_FOUND)
+  set(ZUMAR_UNIT_TESTS ON)
+endif()
+
+# zumar_test(name SOURCES... LIBS... [ENV k=v...]): a GoogleTest executable run by ctest.
+function(zumar_test name)
+  if(NOT ZUMAR_UNIT_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# zumar_tsan_test(name SOURCES... LIBS...): built in the ThreadSanitizer flavour; the ordinary
+# test build runs it from ZUMAR_TSAN_DIR.
+function(zumar_tsan_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(ZUMAR_TSAN)
+    add_executable(${name} ${T_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
+  elseif(ZUMAR_UNIT_TESTS AND ZUMAR_TSAN_DIR)
+    add_test(NAME tsan.${name} COMMAND ${ZUMAR_TSAN_DIR}/tsan-bin/${name})
+    set_tests_properties(tsan.${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+                         ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;${T_ENV}")
+  endif()
+endfunction()
+
+# zumar_fuzz(name SOURCES... LIBS... CORPUS dir [SECONDS n]): a libFuzzer target in the fuzz
+# flavour; the ordinary test build runs it for a bounded time from ZUMAR_FUZZ_DIR.
+function(zumar_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 60)
+  endif()
+  if(ZUMAR_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
+  elseif(ZUMAR_UNIT_TESTS AND ZUMAR_FUZZ_DIR)
+    set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+    add_test(NAME fuzz.${name}
+             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                     ${ZUMAR_FUZZ_DIR}/fuzz-bin/${name} -max_total_time=${F_SECONDS}
+                     -rss_limit_mb=2048 -timeout=20 -print_final_stats=1
+                     -artifact_prefix=${work}/ ${work}/corpus ${F_CORPUS})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600)
+    file(MAKE_DIRECTORY ${work}/corpus)
+  endif()
+endfunction()
+
+# zumar_bench(name SOURCES... LIBS...): a Google Benchmark executable, built in the bench flavour.
+function(zumar_bench name)
+  if(NOT ZUMAR_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+macro(zumar_add_subfolders)
+  file(GLOB _zumar_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _zumar_children)
+  foreach(_child ${_zumar_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
