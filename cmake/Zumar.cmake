@@ -23,12 +23,16 @@ find_package(GTest QUIET)
 find_package(benchmark QUIET)
 include(GoogleTest)
 
-# zumar_library(name [QT] SOURCES... LIBS...): a static library of one folder.
+# zumar_library(name [QT] SOURCES... LIBS... PUBLIC_LIBS...): a static library of one folder.
+# QT turns on moc for it; only Qt-side libraries use it.
 function(zumar_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(L "QT" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${L_LIBS} PUBLIC ${L_PUBLIC_LIBS})
+  if(L_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
 endfunction()
 
 # True when ordinary unit tests are built in this flavour.
@@ -37,13 +41,17 @@ if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH AND GTest_FOUND)
   set(ZUMAR_UNIT_TESTS ON)
 endif()
 
-# zumar_test(name SOURCES... LIBS... [ENV k=v...]): a GoogleTest executable run by ctest.
+# zumar_test(name [QT] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s]): a GoogleTest executable run
+# by ctest, one ctest test per GoogleTest case. QT turns on moc.
 function(zumar_test name)
   if(NOT ZUMAR_UNIT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(T_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT T_TIMEOUT)
@@ -120,3 +128,22 @@ macro(zumar_add_subfolders)
     endif()
   endforeach()
 endmacro()
+
+# zumar_qtest(name SOURCES... LIBS... [ENV k=v...] [TIMEOUT s]): a QtTest executable run by ctest
+# under the offscreen platform.
+function(zumar_qtest name)
+  if(NOT ZUMAR_UNIT_TESTS OR NOT ZUMAR_WITH_QT)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Removes every character with a code up to 32 (blanks and control characters) at both ends.
+// Bytes are compared unsigned, so UTF-8 text is ordinary text.
+std::string Trim(std::string_view text);
