@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Token types handed from the scanner to the parser.
+enum SfzTokenType : int {
+    SfzTokenEnd = 0,     // end of input
+    SfzTokenName = 1,    // opcode name, without the "=" after it
+    SfzTokenValue = 2,   // value text, trailing blanks kept
+    SfzTokenHeader = 3,  // "<" letters ">"
+    SfzTokenComment = 4, // blanks and line feeds before it, the comment, its line feed
+};
+
+// Text of a file brought into the scanner's form: CR dropped, a byte 26 ends the text, the text
+// taken in blocks of 4096 bytes of which the first that holds a byte below 9 ends the copy and
+// marks the file invalid, three line feeds appended.
+struct SfzFileText {
+    std::string Text;
+    bool Valid = true;
+};
+
+// Prepares file text fed in pieces of any size, so a large file that turns out to be no text is
+// not read whole.
+class SfzFileTextPreparer {
+public:
+    static constexpr size_t BlockSize = 4096;
+
+    // Returns false once the text has ended (byte 26 or an invalid block): later bytes are ignored.
+    bool Add(std::string_view bytes);
+    SfzFileText Finish();
+
+private:
+    bool FlushBlock();
+
+    SfzFileText Result;
+    std::string Block;
+    bool Ended = false;
+};
+
+SfzFileText PrepareSfzFileText(std::string_view bytes);
+
+// Reads and prepares the file at path. Returns false, with the system's reason, when the file
+// cannot be opened or read; text then holds what was read before the failure, prepared.
+bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& reason);
+
+// Text of a stream (pasted text): CR dropped and three line feeds appended; no other test.
+std::string PrepareSfzStreamText(std::string_view bytes);
+
+// Cuts prepared text into tokens. The scanner holds the whole text, so a token of any length is
+// taken whole. Characters no rule takes are discarded.
+class SfzScanner {
+public:
+    void SetInput(std::string text);
+    bool HasInput() const { return !Text.empty(); }
+
+    // The next token's type and text (valid until the input is next set or ends); SfzTokenEnd at
+    // the end of the input, which also drops the input.
+    int Next(std::string_view& token);
+
+private:
+    int Comment(size_t start, size_t slash, std::string_view& token);
+    int Word(size_t start, bool valueOnly, std::string_view& token);
+
+    std::string Text;
+    size_t Pos = 0;
+    size_t NameEnd = std::string::npos;     // position of the "=" that ends the last name
+    size_t AfterEquals = std::string::npos; // position right after that "=" once it is skipped
+};

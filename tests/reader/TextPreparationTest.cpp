@@ -1,0 +1,133 @@
+#include "model/SfzScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Filler(size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "<region> sample=a.wav\n";
+    text.resize(size);
+    return text;
+}
+
+struct FileCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Text; // without the three line feeds appended
+    bool Valid;
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.Name; }
+
+class FilePreparation : public testing::TestWithParam<FileCase> {};
+
+TEST_P(FilePreparation, GivesText) {
+    const FileCase& c = GetParam();
+    SfzFileText text = PrepareSfzFileText(c.Bytes);
+    EXPECT_EQ(text.Text, c.Text + "\n\n\n");
+    EXPECT_EQ(text.Valid, c.Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilePreparation,
+    testing::Values(
+        FileCase{"Empty", "", "", true},
+        FileCase{"CarriageReturnsDropped", "a=1\r\nb=2\rc\r\r", "a=1\nb=2c", true},
+        FileCase{"CtrlZEndsText", "a=1\n\x1a b=2\x01", "a=1\n", true},
+        FileCase{"TabAndEightBitAreText", "a=\t\xc3\xa9\xff\x7f", "a=\t\xc3\xa9\xff\x7f", true},
+        FileCase{"NulInFirstBlock", "RIFF\0\0\0\0WAVE"s, "", false},
+        FileCase{"Byte8IsInvalid", "a=\x08", "", false},
+        FileCase{"ControlByteAfter5000Bytes", Filler(5000) + "\x07" + Filler(100), Filler(4096),
+                 false},
+        FileCase{"BadByteEndsFirstBlock", Filler(4095) + "\x01" + Filler(10), "", false},
+        FileCase{"BadByteStartsSecondBlock", Filler(4096) + "\x01", Filler(4096), false},
+        FileCase{"WholeBlocksBeforeBadOne", Filler(8192) + Filler(10) + "\x02", Filler(8192),
+                 false},
+        FileCase{"CtrlZBeforeBadByte", Filler(100) + "\x1a\x01", Filler(100), true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FilePreparation, CountsBlocksAfterCarriageReturnsAreDropped) {
+    std::string crlf;
+    for (char c : Filler(5000)) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    SfzFileText text = PrepareSfzFileText(crlf + "\x07");
+    EXPECT_FALSE(text.Valid);
+    EXPECT_EQ(text.Text, Filler(4096) + "\n\n\n");
+}
+
+TEST(FilePreparation, PiecesOfAnySizeGiveTheSameText) {
+    const std::string bytes = "a=1\r\n" + Filler(9000) + "\r" + Filler(100) + "\x03 tail";
+    const SfzFileText whole = PrepareSfzFileText(bytes);
+    for (size_t piece : {1, 7, 4095, 4096, 4097, 65536}) {
+        SfzFileTextPreparer preparer;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            if (!preparer.Add(std::string_view(bytes).substr(at, piece)))
+                break;
+        SfzFileText text = preparer.Finish();
+        EXPECT_EQ(text.Text, whole.Text) << piece;
+        EXPECT_EQ(text.Valid, whole.Valid) << piece;
+    }
+}
+
+TEST(StreamPreparation, DropsCarriageReturnsOnly) {
+    EXPECT_EQ(PrepareSfzStreamText("a=1\r\n\r\nb=2\x1a\x01"), "a=1\n\nb=2\x1a\x01\n\n\n");
+    EXPECT_EQ(PrepareSfzStreamText(""), "\n\n\n");
+}
+
+class FileReading : public testing::Test {
+protected:
+    void SetUp() override {
+        Folder = std::filesystem::temp_directory_path() /
+                 ("zumar-reader-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(Folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(Folder); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string path = (Folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::filesystem::path Folder;
+};
+
+TEST_F(FileReading, ReadsLikeThePreparedBytes) {
+    const std::string bytes = Filler(70000) + "\r\n" + Filler(10) + "\x1a" + Filler(10);
+    SfzFileText text;
+    std::string reason;
+    EXPECT_TRUE(ReadSfzFileText(Write("a.sfz", bytes), text, reason));
+    EXPECT_EQ(text.Text, PrepareSfzFileText(bytes).Text);
+    EXPECT_TRUE(text.Valid);
+}
+
+TEST_F(FileReading, StopsAtAnInvalidBlock) {
+    SfzFileText text;
+    std::string reason;
+    EXPECT_TRUE(ReadSfzFileText(Write("b.wav", "RIFF\0\0\0\0"s + Filler(200000)), text, reason));
+    EXPECT_FALSE(text.Valid);
+    EXPECT_EQ(text.Text, "\n\n\n");
+}
+
+TEST_F(FileReading, ReportsWhatCannotBeRead) {
+    for (const std::string& path : {(Folder / "missing.sfz").string(), Folder.string()}) {
+        SfzFileText text;
+        std::string reason;
+        EXPECT_FALSE(ReadSfzFileText(path, text, reason)) << path;
+        EXPECT_FALSE(reason.empty()) << path;
+        EXPECT_EQ(text.Text, "\n\n\n") << path;
+    }
+}
+
+} // namespace
