@@ -1,0 +1,218 @@
+#include "platform/core/StringList.h"
+#include "platform/core/ObjectHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Texts(const StringList& list) {
+    std::vector<std::string> out;
+    for (const auto& item : list.Items())
+        out.push_back(item.Text);
+    return out;
+}
+
+StringList Make(const std::vector<std::string>& texts) {
+    StringList list;
+    for (const auto& text : texts)
+        list.Add(text);
+    return list;
+}
+
+// The answers of a plain scan, to hold the indexes against.
+int ScanIndexOf(const StringList& list, const std::string& text) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (CompareTextBlind(list[i], text) == 0)
+            return i;
+    return -1;
+}
+int ScanIndexOfName(const StringList& list, const std::string& name) {
+    for (int i = 0; i < list.Count(); ++i) {
+        const size_t eq = list[i].find('=');
+        if (eq != std::string::npos && CompareTextBlind(list[i].substr(0, eq), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+TEST(StringList, IndexOfIgnoresAsciiCaseAndFindsTheFirstMatch) {
+    StringList list = Make({"Attack", "release", "ATTACK", "\xc3\x89t\xc3\xa9"});
+    EXPECT_EQ(list.IndexOf("attack"), 0);
+    EXPECT_EQ(list.IndexOf("RELEASE"), 1);
+    EXPECT_EQ(list.IndexOf("legato"), -1);
+    EXPECT_EQ(list.IndexOf("\xc3\x89t\xc3\xa9"), 3);
+    EXPECT_EQ(list.IndexOf("\xc3\xa9t\xc3\xa9"), -1); // only ASCII letters fold
+    EXPECT_EQ(list.IndexOfExact("ATTACK"), 2);
+    EXPECT_EQ(list.IndexOfExact("attack"), -1);
+}
+
+TEST(StringList, OutsideTheListReadsEmptyAndIgnoresWrites) {
+    StringList list = Make({"a"});
+    ObjectHolder holder(&list);
+    EXPECT_EQ(list[-1], "");
+    EXPECT_EQ(list[1], "");
+    EXPECT_EQ(list.Objects(5), nullptr);
+    list.SetString(3, "x");
+    list.SetObject(-1, &holder);
+    list.Delete(7);
+    list.Insert(9, "y");
+    EXPECT_EQ(Texts(list), std::vector<std::string>{"a"});
+}
+
+TEST(StringList, ObjectsTravelWithTheirTexts) {
+    int a = 0, b = 0;
+    ObjectHolder ha(&a), hb(&b);
+    StringList list;
+    list.AddObject("b", &hb);
+    list.Insert(0, "a", &ha);
+    EXPECT_EQ(list.Objects(0)->As<int>(), &a);
+    EXPECT_EQ(list.Objects(1)->As<int>(), &b);
+    list.Delete(0);
+    EXPECT_EQ(list.Objects(0), &hb);
+}
+
+// Every kind of change must drop or update the indexes so that the first match stays right.
+TEST(StringList, IndexesFollowEveryChange) {
+    StringList list = Make({"x", "y"});
+    EXPECT_EQ(list.IndexOf("y"), 1);
+    list.Insert(0, "Y");
+    EXPECT_EQ(list.IndexOf("y"), 0);
+    list.Delete(0);
+    EXPECT_EQ(list.IndexOf("y"), 1);
+    list.SetString(0, "y");
+    EXPECT_EQ(list.IndexOf("y"), 0);
+    EXPECT_EQ(list.IndexOf("x"), -1);
+    list.Add("x");
+    EXPECT_EQ(list.IndexOf("x"), 2);
+    list.Add("X"); // an append never displaces an earlier match
+    EXPECT_EQ(list.IndexOf("x"), 2);
+    EXPECT_EQ(list.IndexOfExact("X"), 3);
+    list.Sort();
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"x", "X", "y", "y"}));
+    EXPECT_EQ(list.IndexOf("Y"), 2);
+    list.Clear();
+    EXPECT_EQ(list.IndexOf("x"), -1);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StringList, IndexesAgreeWithAScanAfterMixedChanges) {
+    StringList list;
+    uint32_t s = 1;
+    auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return (s >> 16) & 0x7FFF;
+    };
+    const char* pool[] = {"a", "A", "b=1", "B=2", "c", "a=x", "=v", "ab"};
+    for (int step = 0; step < 2000; ++step) {
+        const std::string text = pool[next() % 8];
+        switch (next() % 6) {
+        case 0:
+        case 1:
+            list.Add(text);
+            break;
+        case 2:
+            list.Insert(static_cast<int>(next() % (list.Count() + 1)), text);
+            break;
+        case 3:
+            list.Delete(static_cast<int>(next() % (list.Count() + 1)));
+            break;
+        case 4:
+            list.SetString(static_cast<int>(next() % (list.Count() + 1)), text);
+            break;
+        default:
+            list.SetValues(pool[next() % 8], next() % 3 == 0 ? "" : "v");
+            break;
+        }
+        for (const char* probe : {"a", "b", "c", "ab", "", "A=X"})
+            ASSERT_EQ(list.IndexOf(probe), ScanIndexOf(list, probe)) << step << " " << probe;
+        for (const char* name : {"a", "B", "", "c"})
+            ASSERT_EQ(list.IndexOfName(name), ScanIndexOfName(list, name)) << step << " " << name;
+    }
+}
+
+TEST(StringList, NameValueAccess) {
+    StringList list = Make({"plain", "Volume=800", "volume=3", "empty=", "a=b=c"});
+    EXPECT_EQ(list.Names(0), "");
+    EXPECT_EQ(list.ValueFromIndex(0), "");
+    EXPECT_EQ(list.Names(4), "a");
+    EXPECT_EQ(list.ValueFromIndex(4), "b=c");
+    EXPECT_EQ(list.IndexOfName("VOLUME"), 1);
+    EXPECT_EQ(list.IndexOfName("plain"), -1);
+    EXPECT_EQ(list.Values("volume"), "800");
+    EXPECT_EQ(list.Values("missing"), "");
+
+    list.SetValues("VOLUME", "900"); // rewrites the first match under the given name
+    EXPECT_EQ(list[1], "VOLUME=900");
+    list.SetValues("new", "1");
+    EXPECT_EQ(list[5], "new=1");
+    list.SetValues("volume", "");
+    EXPECT_EQ(list.Values("volume"), "3");
+    list.SetValues("nothing", "");
+    EXPECT_EQ(list.Count(), 5);
+}
+
+struct CommaCase {
+    const char* Name;
+    const char* Text;
+    std::vector<std::string> Items;
+};
+
+void PrintTo(const CommaCase& c, std::ostream* os) { *os << c.Name; }
+
+class CommaRead : public testing::TestWithParam<CommaCase> {};
+
+TEST_P(CommaRead, FollowsTheClassLibraryRules) {
+    StringList list;
+    list.Add("old");
+    list.SetCommaText(GetParam().Text);
+    EXPECT_EQ(Texts(list), GetParam().Items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StringList, CommaRead,
+    testing::Values(
+        CommaCase{"Plain", "attack,release,first,legato", {"attack", "release", "first", "legato"}},
+        CommaCase{"BlanksAfterComma", "lpf_1p, hpf_1p,  bpf_2p", {"lpf_1p", "hpf_1p", "bpf_2p"}},
+        CommaCase{"BlankEndsItem", "a b", {"a", "b"}},
+        CommaCase{"BlanksBeforeComma", "a  ,b", {"a", "b"}},
+        CommaCase{"ControlEndsItem", "a\tb\r\nc", {"a", "b", "c"}},
+        CommaCase{"LeadingBlanks", "   a", {"a"}},
+        CommaCase{"EmptyBetweenCommas", "a,,b", {"a", "", "b"}},
+        CommaCase{"TrailingComma", "a,", {"a", ""}},
+        CommaCase{"TrailingCommaAndBlank", "a, ", {"a"}},
+        CommaCase{"LeadingComma", ",a", {"", "a"}}, CommaCase{"Quoted", "\"a b\",c", {"a b", "c"}},
+        CommaCase{"DoubledQuote", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        CommaCase{"TextAfterQuote", "\"ab\"cd", {"ab", "cd"}},
+        CommaCase{"UnclosedQuote", "\"ab", {"ab"}}, CommaCase{"Empty", "", {}},
+        CommaCase{"OnlyBlanks", "  \t", {}}, CommaCase{"Utf8", "\xc3\xa9,b", {"\xc3\xa9", "b"}}),
+    [](const testing::TestParamInfo<CommaCase>& info) { return info.param.Name; });
+
+TEST(StringList, CommaTextQuotesWhatWouldNotReadBack) {
+    StringList list = Make({"a", "b c", "", "q\"x", "d,e"});
+    EXPECT_EQ(list.CommaText(), "a,\"b c\",,\"q\"\"x\",\"d,e\"");
+    StringList back;
+    back.SetCommaText(list.CommaText());
+    EXPECT_EQ(Texts(back), Texts(list));
+    EXPECT_EQ(Make({""}).CommaText(), "\"\"");
+    EXPECT_EQ(Make({}).CommaText(), "");
+}
+
+TEST(StringList, SortIsCaseBlindAndStable) {
+    int first = 0;
+    ObjectHolder holder(&first);
+    StringList list;
+    list.Add("b");
+    list.AddObject("A", &holder);
+    list.Add("a");
+    list.Add("_"); // '_' sorts before letters once they are lower-cased
+    list.Add("\xc3\xa9");
+    list.Sort();
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"_", "A", "a", "b", "\xc3\xa9"}));
+    EXPECT_EQ(list.Objects(1), &holder);
+}
+
+} // namespace
