@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Builds SFZ text line by line. Files end their lines with CR LF, the clipboard with a bare line
+// feed.
+class SfzTextBuilder {
+public:
+    explicit SfzTextBuilder(bool crLf) : CrLf(crLf) {}
+
+    void EndLine() {
+        if (CrLf)
+            Text += '\r';
+        Text += '\n';
+    }
+    void Line(std::string_view line) {
+        Text += line;
+        EndLine();
+    }
+    // A comment split into lines at CR LF, LF or CR, each trimmed: an empty one as a bare line
+    // end, any other behind "//  ".
+    void CommentLines(std::string_view comment);
+
+    std::string Text;
+
+private:
+    bool CrLf;
+};
