@@ -1,0 +1,197 @@
+#include "audition/AudioThread.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+std::atomic<AudioThread*> CurrentAudioThread{nullptr};
+
+namespace {
+
+constexpr VstInt32 PlayerId = VstFourCC("rsfz");
+constexpr VstInt32 PlayerIdentifyAnswer = VstFourCC("NvEf");
+
+bool IsAbsoluteRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+void CopyText(void* target, const char* text) {
+    if (target)
+        std::memcpy(target, text, std::strlen(text) + 1);
+}
+
+} // namespace
+
+VstIntPtr AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt) {
+    if (AudioThread* thread = CurrentAudioThread.load())
+        return thread->HostCallback(effect, opcode, index, value, ptr, opt);
+    return opcode == audioMasterVersion ? 2000 : 0;
+}
+
+AudioThread::AudioThread(bool createSuspended, const std::string& libraryPath) {
+    LoadLibrary(libraryPath);
+    if (Effect) {
+        Dispatch(effOpen);
+        Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(SampleRate));
+        Dispatch(effSetBlockSize, 0, BlockFrames);
+    }
+    Outputs[0] = LeftBuffer;
+    Outputs[1] = RightBuffer;
+    if (!createSuspended)
+        Resume();
+}
+
+void AudioThread::LoadLibrary(const std::string& path) {
+    if (!IsAbsoluteRegularFile(path))
+        return;
+    Library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!Library)
+        return;
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(Library, "main"));
+    if (!entry)
+        return;
+    Effect = entry(AudioMasterCallback);
+    if (!Effect)
+        return;
+    if (Effect->uniqueID != PlayerId || Dispatch(effIdentify) != PlayerIdentifyAnswer)
+        Effect = nullptr;
+}
+
+AudioThread::~AudioThread() {
+    if (!Finished()) {
+        Terminate();
+        if (!WaitFor(std::chrono::seconds(1))) {
+            Abandon();
+            abandoned_ = true;
+        }
+    }
+    if (abandoned_)
+        return; // the body may still call the player: keep it loaded
+    if (Effect) {
+        Dispatch(effClose);
+        Effect = nullptr;
+    }
+    if (Library)
+        dlclose(Library);
+}
+
+VstIntPtr AudioThread::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt) {
+    return Effect->dispatcher(Effect, opcode, index, value, ptr, opt);
+}
+
+int AudioThread::LoadSfz(const std::string& path) {
+    if (!Effect)
+        return 0;
+    void* chunk = nullptr;
+    VstIntPtr size = Dispatch(effGetChunk, 1, 0, &chunk);
+    if (!chunk || size < 0)
+        size = 0;
+    // A chunk too short for the path is copied into a zero-filled one that holds it.
+    std::vector<char> copy(
+        std::max<std::size_t>(static_cast<std::size_t>(size), ChunkPathOffset + path.size() + 1),
+        0);
+    if (size > 0)
+        std::memcpy(copy.data(), chunk, static_cast<std::size_t>(size));
+    std::memcpy(copy.data() + ChunkPathOffset, path.c_str(), path.size() + 1);
+    Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(copy.size()), copy.data());
+    Dispatch(effSetProgram, 0, 0);
+    Dispatch(effMainsChanged, 0, 1);
+    return 0;
+}
+
+int AudioThread::ShowEditor(bool show, void* window) {
+    if (!Effect)
+        return 0;
+    if (show) {
+        Dispatch(effEditOpen, 0, 0, window);
+        Dispatch(effEditTop, 0, 0, window);
+        Dispatch(effEditIdle, 0, 0, window);
+    } else {
+        Dispatch(effEditClose);
+    }
+    Dispatch(effEditIdle);
+    return 0;
+}
+
+int AudioThread::Stop() {
+    if (!Effect)
+        return 0;
+    Stopping = 1;
+    Dispatch(effEditIdle);
+    Dispatch(effEditClose);
+    // The MIDI input is closed here, before the wait, so that no MIDI callback comes during it.
+    Terminate();
+    for (int i = 0; i < 50 && StillRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (StillRunning())
+        return 0; // the body may still call the player: it stays open and loaded
+    WaitFor(std::chrono::milliseconds(0));
+    Dispatch(effClose);
+    Effect = nullptr;
+    return 0;
+}
+
+void AudioThread::Execute() {
+    Running = 1;
+    while (!Terminated())
+        BufferEvent.Wait(10);
+    Stopping = 1;
+    Running = 0;
+}
+
+VstIntPtr AudioThread::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr,
+                                    void* ptr, float) {
+    switch (opcode) {
+    case audioMasterVersion:
+        return 2000;
+    case audioMasterCurrentId:
+        return 1;
+    case audioMasterIdle:
+        if (effect) {
+            effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
+            effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
+        }
+        return 0;
+    case audioMasterWantMidi:
+        return 1;
+    case audioMasterGetTime:
+        TimeInfo = {};
+        TimeInfo.sampleRate = SampleRate;
+        TimeInfo.tempo = 120.0;
+        TimeInfo.timeSigNumerator = 4;
+        TimeInfo.timeSigDenominator = 4;
+        TimeInfo.smpteFrameRate = kVstSmpte25fps;
+        TimeInfo.flags = kVstTempoValid | kVstTimeSigValid;
+        return reinterpret_cast<VstIntPtr>(&TimeInfo);
+    case audioMasterTempoAt:
+        return 1200000;
+    case audioMasterNeedIdle:
+        if (effect)
+            effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
+        return 0;
+    case audioMasterGetSampleRate:
+        return SampleRate;
+    case audioMasterGetBlockSize:
+        return BlockFrames;
+    case audioMasterGetVendorString:
+        CopyText(ptr, "Tessaline");
+        return 1;
+    case audioMasterGetProductString:
+        CopyText(ptr, "Zumar");
+        return 1;
+    case audioMasterGetVendorVersion:
+        return 1;
+    case audioMasterGetLanguage:
+        return kVstLangEnglish;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The host of the player library: loads it, opens it at 44100 Hz in blocks of 4096 frames, hands it
+// instruments, shows its editor, answers its host requests and renders it on the audio thread.
+//
+// Threads:
+// - GUI thread: construction, LoadSfz, ShowEditor, Stop, destruction, and setting
+//   CurrentAudioThread. Only while CurrentAudioThread points to the object may the player's
+//   requests reach it.
+// - Audio thread: Execute, the body of this thread; it calls the player's event and render calls
+//   while the GUI thread may be in LoadSfz or ShowEditor (the player takes that without a lock).
+// - Any thread: AudioMasterCallback and HostCallback, on whichever thread the player asks from.
+// - Shared without a lock: the flags, Gain, the ring indexes and KeyVelocity, each read and
+//   written whole (atomics).
+
+#include "platform/core/Event.h"
+#include "platform/core/Thread.h"
+#include "platform/vst/Vst2.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class AudioThread : public Thread {
+public:
+    static constexpr int SampleRate = 44100;
+    static constexpr int BlockFrames = 4096;
+    static constexpr int RingSize = 100;
+    static constexpr int BufferCount = 3;
+    // The instrument path sits at this byte of the player's program chunk.
+    static constexpr std::size_t ChunkPathOffset = 1056;
+
+    // Loads and opens the player library at an absolute path; the caller then tests Effect.
+    AudioThread(bool createSuspended, const std::string& libraryPath);
+    ~AudioThread() override;
+
+    // Gives the player the path of an .sfz file to play ("" for none); returns 0. GUI thread.
+    int LoadSfz(const std::string& path);
+    // Opens the player's editor inside the native window, or closes it; returns 0. GUI thread.
+    int ShowEditor(bool show, void* window);
+    // Closes the editor, ends the thread and closes the player; returns 0. When the thread has
+    // not ended after five seconds, Running stays set and the player stays open. GUI thread.
+    int Stop();
+
+    // The answers to the player's requests. Any thread.
+    VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                           void* ptr, float opt);
+
+    AutoResetEvent BufferEvent{"Zumar_event"};
+    float RightBuffer[BlockFrames] = {};
+    float LeftBuffer[BlockFrames] = {};
+    float* Outputs[2] = {};
+    float* Inputs[2] = {};
+    std::atomic<std::uint8_t> Running{0};
+    std::atomic<std::uint8_t> Stopping{0};
+    std::int16_t Pcm[BufferCount][BlockFrames * 2] = {};
+    AEffect* Effect = nullptr;
+    VstTimeInfo TimeInfo = {};
+    std::atomic<float> Gain{0.8f};
+    VstMidiEvent Ring[RingSize] = {};
+    std::atomic<std::int32_t> WriteIndex{0};
+    std::atomic<std::int32_t> ReadIndex{0};
+    // A VstEvents with room for a whole ring.
+    struct EventList {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[RingSize];
+    } Events = {};
+    void* Library = nullptr;
+    std::mutex RingLock;
+    std::atomic<std::int32_t> KeyVelocity[128] = {};
+    std::int32_t HeldNotes[129] = {};
+    std::int32_t HeldVelocities[129] = {};
+    std::int32_t LastHigh = 0, LastLow = 0, PendingHigh = 0, PendingLow = 0;
+    std::atomic<std::uint8_t> NoteStruck{0};
+    std::atomic<std::uint8_t> KeysChanged{0};
+    std::atomic<std::uint8_t> Overloaded{0};
+
+protected:
+    void Execute() override;
+
+private:
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
+    void LoadLibrary(const std::string& path);
+    bool StillRunning() const { return Running.load() != 0 || !Finished(); }
+    // Set when the body would not end: the library may still be called and is never unloaded.
+    bool abandoned_ = false;
+};
+
+// The callback given to the library's "main": passes every request to CurrentAudioThread, and
+// while that is null answers audioMasterVersion with 2000 and everything else with 0.
+VstIntPtr AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt);
+
+// The one audio thread; null while auditioning is off or failed to start. Set by the GUI thread.
+extern std::atomic<AudioThread*> CurrentAudioThread;

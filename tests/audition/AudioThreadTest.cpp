@@ -1,0 +1,280 @@
+#include "audition/AudioThread.h"
+#include "tests/audition/RecordingPlugin.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class AudioThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handle_ = dlopen(RECORDING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+        auto get =
+            reinterpret_cast<RecordingPluginStateProc>(dlsym(handle_, "RecordingPluginGetState"));
+        ASSERT_NE(get, nullptr);
+        plugin_ = get();
+        *plugin_ = RecordingPluginState{};
+    }
+    void TearDown() override {
+        CurrentAudioThread = nullptr;
+        if (handle_)
+            dlclose(handle_);
+    }
+    // Constructs the host as RestartAudio does and forgets the construction calls.
+    std::unique_ptr<AudioThread> Open() {
+        auto thread = std::make_unique<AudioThread>(true, RECORDING_PLUGIN);
+        EXPECT_NE(thread->Effect, nullptr);
+        plugin_->calls.clear();
+        return thread;
+    }
+
+    void* handle_ = nullptr;
+    RecordingPluginState* plugin_ = nullptr;
+};
+
+TEST_F(AudioThreadTest, ConstructionIdentifiesAndOpensThePlayer) {
+    AudioThread thread(true, RECORDING_PLUGIN);
+    ASSERT_EQ(thread.Effect, &plugin_->effect);
+    EXPECT_EQ(plugin_->calls, (Calls{"main", "effIdentify", "effOpen", "effSetSampleRate o=44100",
+                                     "effSetBlockSize v=4096"}));
+    EXPECT_EQ(plugin_->host, &AudioMasterCallback);
+    EXPECT_EQ(thread.Outputs[0], thread.LeftBuffer);
+    EXPECT_EQ(thread.Outputs[1], thread.RightBuffer);
+    EXPECT_EQ(thread.Inputs[0], nullptr);
+    EXPECT_FLOAT_EQ(thread.Gain, 0.8f);
+    EXPECT_EQ(thread.BufferEvent.Name(), "Zumar_event");
+    EXPECT_EQ(thread.Running, 0);
+    EXPECT_FALSE(thread.Started());
+}
+
+struct Rejection {
+    const char* name;
+    void (*configure)(RecordingPluginState&);
+    std::string path;
+    bool identifySent;
+};
+
+std::string TextFile() {
+    std::string path = std::filesystem::temp_directory_path() / "zumar-not-a-library.so";
+    std::ofstream(path) << "not a library\n";
+    return path;
+}
+
+TEST_F(AudioThreadTest, RejectedLibrariesAreNeverOpened) {
+    const Rejection cases[] = {
+        {"empty path", [](RecordingPluginState&) {}, "", false},
+        {"relative path", [](RecordingPluginState&) {},
+         std::filesystem::path(RECORDING_PLUGIN).filename(), false},
+        {"missing file", [](RecordingPluginState&) {}, "/nonexistent/sfz.dll", false},
+        {"a folder", [](RecordingPluginState&) {}, "/tmp", false},
+        {"not a library", [](RecordingPluginState&) {}, TextFile(), false},
+        {"no main", [](RecordingPluginState&) {}, NO_ENTRY_PLUGIN, false},
+        {"null effect", [](RecordingPluginState& s) { s.nullEffect = true; }, RECORDING_PLUGIN,
+         false},
+        {"wrong uniqueID", [](RecordingPluginState& s) { s.uniqueID = VstFourCC("abcd"); },
+         RECORDING_PLUGIN, false},
+        {"wrong identify answer",
+         [](RecordingPluginState& s) { s.identifyAnswer = VstFourCC("NvEg"); }, RECORDING_PLUGIN,
+         true},
+    };
+    for (const Rejection& c : cases) {
+        SCOPED_TRACE(c.name);
+        *plugin_ = RecordingPluginState{};
+        c.configure(*plugin_);
+        {
+            AudioThread thread(true, c.path);
+            EXPECT_EQ(thread.Effect, nullptr);
+            thread.LoadSfz("/a.sfz");
+            thread.ShowEditor(true, nullptr);
+            EXPECT_EQ(thread.Stop(), 0);
+        }
+        for (const std::string& call : plugin_->calls)
+            EXPECT_TRUE(call == "main" || (c.identifySent && call == "effIdentify")) << call;
+    }
+}
+
+TEST_F(AudioThreadTest, RejectedLibraryIsFreedWithTheObject) {
+    {
+        AudioThread thread(true, NO_ENTRY_PLUGIN);
+        EXPECT_EQ(thread.Effect, nullptr);
+        void* loaded = dlopen(NO_ENTRY_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(loaded, nullptr);
+        if (loaded)
+            dlclose(loaded);
+    }
+    EXPECT_EQ(dlopen(NO_ENTRY_PLUGIN, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+struct ChunkCase {
+    const char* name;
+    int chunkSize;
+    std::string path;
+    std::size_t expectedSize;
+};
+
+TEST_F(AudioThreadTest, LoadSfzWritesThePathIntoACopyOfTheChunk) {
+    const ChunkCase cases[] = {
+        {"path", 2000, "/home/me/piano.sfz", 2000},
+        {"empty path", 2000, "", 2000},
+        {"chunk just long enough", 1060, "/a.", 1060},
+        {"chunk one byte short", 1060, "/a.s", 1061},
+        {"chunk shorter than the offset", 100, "/a.sfz", 1063},
+        {"no chunk", 0, "/a.sfz", 1063},
+    };
+    for (const ChunkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin_->chunkSize = c.chunkSize;
+        auto thread = Open();
+        EXPECT_EQ(thread->LoadSfz(c.path), 0);
+        EXPECT_EQ(plugin_->calls,
+                  (Calls{"effGetChunk i=1", "effSetChunk i=1 v=" + std::to_string(c.expectedSize),
+                         "effSetProgram", "effMainsChanged v=1"}));
+        const std::vector<unsigned char>& copy = plugin_->setChunk;
+        ASSERT_EQ(copy.size(), c.expectedSize);
+        const std::size_t pathEnd = 1056 + c.path.size();
+        for (std::size_t i = 0; i < copy.size(); ++i) {
+            int expected = i < static_cast<std::size_t>(c.chunkSize) ? 0xAB : 0;
+            if (i >= 1056 && i < pathEnd)
+                expected = static_cast<unsigned char>(c.path[i - 1056]);
+            if (i == pathEnd)
+                expected = 0;
+            ASSERT_EQ(copy[i], expected) << "byte " << i;
+        }
+        thread->Stop();
+    }
+}
+
+TEST_F(AudioThreadTest, ShowEditorOpensInTheWindowAndClosesAlways) {
+    auto thread = Open();
+    void* window = reinterpret_cast<void*>(0x1234);
+    EXPECT_EQ(thread->ShowEditor(true, window), 0);
+    EXPECT_EQ(plugin_->calls, (Calls{"effEditOpen p=0x1234", "effEditTop p=0x1234",
+                                     "effEditIdle p=0x1234", "effEditIdle"}));
+    plugin_->calls.clear();
+    EXPECT_EQ(thread->ShowEditor(false, window), 0);
+    EXPECT_EQ(thread->ShowEditor(false, nullptr), 0);
+    EXPECT_EQ(plugin_->calls,
+              (Calls{"effEditClose", "effEditIdle", "effEditClose", "effEditIdle"}));
+    thread->Stop();
+}
+
+TEST_F(AudioThreadTest, StopClosesEditorAndPlayerOfAnEndedThread) {
+    auto thread = Open();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(thread->Stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(plugin_->calls, (Calls{"effEditIdle", "effEditClose", "effClose"}));
+    EXPECT_EQ(thread->Effect, nullptr);
+    EXPECT_EQ(thread->Stopping, 1);
+    plugin_->calls.clear();
+    EXPECT_EQ(thread->Stop(), 0);
+    thread.reset();
+    EXPECT_TRUE(plugin_->calls.empty());
+}
+
+TEST_F(AudioThreadTest, StopEndsARunningThreadBeforeClosingThePlayer) {
+    auto thread = Open();
+    thread->Resume();
+    while (!thread->Running)
+        std::this_thread::yield();
+    EXPECT_EQ(thread->Stop(), 0);
+    EXPECT_EQ(thread->Running, 0);
+    EXPECT_TRUE(thread->Finished());
+    EXPECT_EQ(plugin_->calls, (Calls{"effEditIdle", "effEditClose", "effClose"}));
+}
+
+TEST_F(AudioThreadTest, StopGivesUpAfterFiveSecondsAndLeavesThePlayerOpen) {
+    auto thread = Open();
+    thread->Running = 1; // a body that does not end
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(thread->Stop(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+    EXPECT_EQ(thread->Running, 1);
+    EXPECT_EQ(thread->Effect, &plugin_->effect);
+    EXPECT_EQ(plugin_->calls, (Calls{"effEditIdle", "effEditClose"}));
+    thread->Running = 0;
+    plugin_->calls.clear();
+    thread.reset();
+    EXPECT_EQ(plugin_->calls, (Calls{"effClose"}));
+}
+
+TEST_F(AudioThreadTest, CallbackAnswersOnlyVersionWhileNoThreadIsCurrent) {
+    auto thread = Open();
+    EXPECT_EQ(plugin_->versionDuringMain, 2000);
+    EXPECT_EQ(plugin_->sampleRateDuringMain, 0);
+    AEffect* effect = thread->Effect;
+    EXPECT_EQ(AudioMasterCallback(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(AudioMasterCallback(effect, audioMasterVersion, 0, 0, nullptr, 0), 2000);
+    char text[64] = "unchanged";
+    EXPECT_EQ(AudioMasterCallback(effect, audioMasterGetVendorString, 0, 0, text, 0), 0);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(AudioMasterCallback(effect, audioMasterIdle, 0, 0, nullptr, 0), 0);
+    EXPECT_TRUE(plugin_->calls.empty());
+    thread->Stop();
+}
+
+TEST_F(AudioThreadTest, HostCallbackAnswersOfTheCurrentThread) {
+    auto thread = Open();
+    CurrentAudioThread = thread.get();
+    AEffect* effect = thread->Effect;
+    const struct {
+        VstInt32 opcode;
+        VstIntPtr answer;
+    } answers[] = {
+        {audioMasterAutomate, 0},        {audioMasterVersion, 2000},
+        {audioMasterCurrentId, 1},       {audioMasterWantMidi, 1},
+        {audioMasterTempoAt, 1200000},   {audioMasterGetSampleRate, 44100},
+        {audioMasterGetBlockSize, 4096}, {audioMasterGetVendorVersion, 1},
+        {audioMasterGetLanguage, 1},     {audioMasterProcessEvents, 0},
+        {audioMasterCanDo, 0},           {999, 0},
+    };
+    for (const auto& a : answers) {
+        char untouched[8] = "x";
+        EXPECT_EQ(plugin_->host(effect, a.opcode, 0, 0, untouched, 0), a.answer) << a.opcode;
+        EXPECT_STREQ(untouched, "x") << a.opcode;
+    }
+    EXPECT_TRUE(plugin_->calls.empty());
+
+    char text[64];
+    std::memset(text, 'z', sizeof text);
+    EXPECT_EQ(plugin_->host(effect, audioMasterGetVendorString, 0, 0, text, 0), 1);
+    EXPECT_STREQ(text, "Tessaline");
+    EXPECT_EQ(text[10], 'z');
+    EXPECT_EQ(plugin_->host(effect, audioMasterGetProductString, 0, 0, text, 0), 1);
+    EXPECT_STREQ(text, "Zumar");
+
+    EXPECT_EQ(plugin_->host(effect, audioMasterIdle, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(plugin_->calls, (Calls{"effIdle", "effEditIdle"}));
+    plugin_->calls.clear();
+    EXPECT_EQ(plugin_->host(effect, audioMasterNeedIdle, 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(plugin_->calls, (Calls{"effIdle"}));
+
+    thread->TimeInfo.ppqPos = 7.0;
+    auto* time =
+        reinterpret_cast<VstTimeInfo*>(plugin_->host(effect, audioMasterGetTime, 0, 0, nullptr, 0));
+    ASSERT_EQ(time, &thread->TimeInfo);
+    EXPECT_EQ(time->samplePos, 0.0);
+    EXPECT_EQ(time->sampleRate, 44100.0);
+    EXPECT_EQ(time->tempo, 120.0);
+    EXPECT_EQ(time->ppqPos, 0.0);
+    EXPECT_EQ(time->timeSigNumerator, 4);
+    EXPECT_EQ(time->timeSigDenominator, 4);
+    EXPECT_EQ(time->smpteFrameRate, 1);
+    EXPECT_EQ(time->flags, 0x2400);
+    EXPECT_EQ(plugin_->host(effect, audioMasterGetTime, 0, 0, nullptr, 0),
+              reinterpret_cast<VstIntPtr>(time));
+    thread->Stop();
+}
+
+} // namespace
