@@ -12,7 +12,7 @@
 namespace {
 
 FileWriteResult Failure(int error) {
-    return {false, std::strerror(error)};
+    return {false, std::strerror(error), error};
 }
 
 // The file a write to path replaces: the target of a symbolic link, else path itself.

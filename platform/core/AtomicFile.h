@@ -7,6 +7,7 @@
 struct FileWriteResult {
     bool Ok = false;
     std::string Reason; // the system's reason text when the write failed
+    int Error = 0;      // the errno value behind Reason
 
     explicit operator bool() const { return Ok; }
 };

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LogPane;
+class RiffSource;
+class SfzInstrument;
+class StringList;
+
+// Records of a SoundFont 2 bank's preset, instrument and sample tables, decoded from the file's
+// little-endian fields. Each table keeps its terminal record.
+struct Sf2PresetHeader {
+    std::string Name; // up to the first zero byte, at most 20 characters
+    uint16_t Preset = 0;
+    uint16_t Bank = 0;
+    uint16_t BagIndex = 0;
+};
+
+struct Sf2Bag {
+    uint16_t GeneratorIndex = 0;
+};
+
+struct Sf2GeneratorRecord {
+    uint16_t Oper = 0;
+    uint16_t Amount = 0; // a signed amount, or low byte and high byte for the range generators
+};
+
+struct Sf2InstrumentHeader {
+    std::string Name;
+    uint16_t BagIndex = 0;
+};
+
+// Sample types of a header: the file's values, and two set by the sample pass.
+enum Sf2SampleType : uint16_t {
+    SampleMono = 1,
+    SampleRight = 2,
+    SampleLeft = 4,
+    SampleLinked = 8,
+    SampleStereoRight = 16, // right half of a matched pair: written as a stereo sample
+    SampleStereoLeft = 32,  // left half of a matched pair: dropped by the conversion
+};
+
+struct Sf2SampleHeader {
+    std::string Name;
+    int32_t Start = 0;
+    int32_t End = 0;
+    int32_t StartLoop = 0;
+    int32_t EndLoop = 0;
+    int32_t SampleRate = 0;
+    uint8_t OriginalPitch = 0;
+    int8_t PitchCorrection = 0;
+    uint16_t SampleLink = 0;
+    uint16_t SampleType = 0;
+};
+
+// Reads one SoundFont 2 bank for one operation: list its presets, convert a preset into an
+// instrument, or fetch a range of its sample data. Every message is appended to the log.
+class SfzSoundfont {
+public:
+    enum Mode { Convert = 0, SampleBytes = 1, List = 2 };
+
+    SfzSoundfont() = default;
+    SfzSoundfont(const SfzSoundfont&) = delete;
+    SfzSoundfont& operator=(const SfzSoundfont&) = delete;
+
+    // mode Convert: reads the bank's texts and tables, then converts every preset named
+    // presetName (exact match) into target.
+    // mode SampleBytes: copies byteCount bytes from offset bytes into the "smpl" data into
+    // buffer, never beyond the "smpl" chunk.
+    // mode List: replaces the contents of list with the preset names in bank/preset order.
+    // A file that is not a RIFF "sfbk" form, or cannot be opened, changes nothing (the list is
+    // emptied all the same).
+    void ReadSoundfont(const std::string& path, const std::string& presetName,
+                       SfzInstrument* target, StringList* list, LogPane* log, void* buffer,
+                       int32_t byteCount, int64_t offset, int mode);
+    // The same on bytes at hand; path is the bank's name for what the conversion records.
+    void ReadSoundfont(RiffSource& source, const std::string& path, const std::string& presetName,
+                       SfzInstrument* target, StringList* list, LogPane* log, void* buffer,
+                       int32_t byteCount, int64_t offset, int mode);
+
+    // The preset names in listing order: by bank × 256 + preset, file order among equals.
+    std::vector<std::string> PresetNamesInOrder() const;
+
+    // The name's characters that are safe in a file name, then ".wav".
+    static std::string MakeWavName(const std::string& name);
+    // base × 2^(amount / divisor), rounded to a short decimal within one percent.
+    static float NiceValue(float base, float divisor, float amount);
+
+    std::vector<Sf2PresetHeader> PresetHeaders;
+    std::vector<Sf2Bag> PresetBags;
+    std::vector<Sf2GeneratorRecord> PresetGenerators;
+    std::vector<Sf2InstrumentHeader> InstrumentHeaders;
+    std::vector<Sf2Bag> InstrumentBags;
+    std::vector<Sf2GeneratorRecord> InstrumentGenerators;
+    std::vector<Sf2SampleHeader> SampleHeaders;
+
+    // Whole records minus the terminal one, never below 0.
+    int32_t PresetCount = 0;
+    int32_t PresetBagCount = 0;
+    int32_t PresetGeneratorCount = 0;
+    int32_t InstrumentCount = 0;
+    int32_t InstrumentBagCount = 0;
+    int32_t InstrumentGeneratorCount = 0;
+    int32_t SampleCount = 0;
+
+    // Per counted sample header: 0 unused, 1 used, 3 used by a looping region without loop
+    // offsets (its WAV file carries the loop).
+    std::vector<int32_t> Usage;
+
+    std::string BankName;
+    std::string InfoText; // lines ending in CR LF
+
+    // The "ifil" version; 0.0 when the bank has none. Version 3 banks hold compressed samples.
+    uint16_t VersionMajor = 0;
+    uint16_t VersionMinor = 0;
+    // Mode SampleBytes: the bank's sample data is not 16-bit PCM, nothing was read.
+    bool CompressedSamples = false;
+
+private:
+    bool Walk(RiffSource& source, LogPane* log, void* buffer, int32_t byteCount, int64_t offset,
+              int mode);
+    void Finish(const std::string& path, const std::string& presetName, SfzInstrument* target,
+                StringList* list, int mode);
+    void HandleChunk(int chunk, const std::vector<unsigned char>& data, int mode);
+    void SamplePass();
+    void ListPresets(StringList& list) const;
+};
