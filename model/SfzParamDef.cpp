@@ -1,0 +1,254 @@
+#include "model/SfzParamDef.h"
+
+#include "model/OpcodeHelp.h"
+#include "model/ValueCodec.h"
+#include "platform/core/Text.h"
+
+#include <charconv>
+#include <unordered_map>
+#include <vector>
+
+SfzParamDef* OpcodeCatalogue = nullptr;
+std::string CurrentSection;
+StringList NoteNames;
+StringList TextPool;
+namespace {
+StringList InitialSampleList;
+} // namespace
+StringList* CurrentSampleList = &InitialSampleList;
+StringList RangePairs;
+StringList OpcodeAliases;
+int32_t NoteDisplayMode = 1;
+
+namespace {
+
+// Look-up structures over the chain. The chain only grows at its end, so they are kept up to
+// date by AddParamDef and keep the chain's first-match answers.
+struct ChainIndex {
+    SfzParamDef* Tail = nullptr;
+    std::vector<SfzParamDef*> ByIndex;                    // Index - 1
+    std::unordered_map<std::string, SfzParamDef*> ByName; // first def of a name
+    std::unordered_map<std::string, SfzParamDef*> ByNameOrPair;
+    std::vector<SfzParamDef*> Numbered; // in chain order
+};
+
+ChainIndex& Chain() {
+    static ChainIndex index;
+    return index;
+}
+
+void Register(SfzParamDef* def) {
+    ChainIndex& chain = Chain();
+    if (chain.Tail == nullptr)
+        OpcodeCatalogue = def;
+    else
+        chain.Tail->Next = def;
+    chain.Tail = def;
+    chain.ByIndex.push_back(def);
+    chain.ByName.emplace(def->Name, def);
+    chain.ByNameOrPair.emplace(def->Name, def);
+    if (!def->PairName.empty())
+        chain.ByNameOrPair.emplace(def->PairName, def);
+    if (def->Numbered)
+        chain.Numbered.push_back(def);
+}
+
+int32_t Multiply32(int32_t value, int32_t scale) {
+    return Saturate32(static_cast<int64_t>(value) * scale);
+}
+
+} // namespace
+
+SfzParamDef::SfzParamDef(const std::string& name, const std::string& section,
+                         const std::string& kind, const std::string& defaultText,
+                         const std::string& minText, const std::string& maxText,
+                         const std::string& pairName, int32_t index, const std::string& role)
+    : Name(name), Section(section), Kind(kind), Role(role), Index(index), ListSource(&OwnChoices),
+      Holder(std::make_unique<ObjectHolder>(this)) {
+    HelpText = GetOpcodeHelpText(name);
+    HintText = MakeOpcodeHint(HelpText);
+    Numbered = !name.empty() && name.back() == 'N';
+    MinText = minText;
+    MaxText = maxText;
+    DefaultText = defaultText;
+    PairName = pairName;
+    if (TextPool.Count() == 0) {
+        TextPool.Add("");
+        TextPool.Add("");
+    }
+    if (kind == "choice" || kind == "sample" || kind == "string") {
+        if (!Trim(minText).empty())
+            Choices.SetCommaText(minText);
+        IsList = 1;
+        Min = 0;
+        Max = Choices.Count() - 1;
+        Default = 0;
+        HasMin = HasMax = 1;
+        HasDefault = 0;
+        if (!defaultText.empty()) {
+            const int i = Choices.IndexOf(defaultText);
+            if (i >= 0)
+                Default = i;
+            HasDefault = 1;
+        }
+        IsSample = kind == "sample";
+        IsString = kind == "string";
+        if (IsSample) {
+            HasDefault = 0;
+            ListSource = &CurrentSampleList;
+        }
+        if (IsString)
+            HasDefault = 0;
+    } else {
+        if (IsNumber(kind)) {
+            const int64_t decimals = ReadWholeNumber(kind);
+            Decimals = decimals < 0 ? 0 : (decimals > 9 ? 9 : static_cast<int32_t>(decimals));
+        }
+        const auto read = [](const std::string& text, uint8_t& has, int32_t& value) {
+            if (IsNumber(text)) {
+                value = Saturate32(ReadWholeNumber(text));
+                has = 1;
+            }
+        };
+        read(minText, HasMin, Min);
+        read(maxText, HasMax, Max);
+        read(defaultText, HasDefault, Default);
+        IsNote = kind == "note";
+        IsRow = kind == "row";
+    }
+    for (int i = 0; i < Decimals; ++i)
+        Scale *= 10;
+    Min = Multiply32(Min, Scale);
+    Max = Multiply32(Max, Scale);
+    Default = Multiply32(Default, Scale);
+    if (!role.empty()) {
+        RangePairs.AddObject(pairName + role, Holder.get());
+        FixedWidth = 64;
+    }
+    HelpText = ComposeHelpText(*this, HelpText);
+}
+
+SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
+                         const std::string& defaultText, const std::string& minText,
+                         const std::string& maxText, const std::string& pairName,
+                         const std::string& role) {
+    ChainIndex& chain = Chain();
+    const int32_t index = chain.Tail == nullptr ? 1 : chain.Tail->Index + 1;
+    if (kind.empty()) {
+        CurrentSection = name;
+        return nullptr;
+    }
+    auto* def = new SfzParamDef(name, CurrentSection, kind, defaultText, minText, maxText, pairName,
+                                index, role);
+    Register(def);
+    return def;
+}
+
+SfzParamDef* SfzParamDef::Instantiate(const SfzParamDef* templateDef, const std::string& name,
+                                      const std::string& number) {
+    const std::string pair =
+        templateDef->PairName.empty() ? std::string() : templateDef->PairName + number;
+    SfzParamDef* def =
+        AddParamDef(name, templateDef->Kind, templateDef->DefaultText, templateDef->MinText,
+                    templateDef->MaxText, pair, templateDef->Role);
+    def->HelpText = templateDef->HelpText;
+    def->HintText = templateDef->HintText;
+    return def;
+}
+
+SfzParamDef* LookupDef(const std::string& name) {
+    ChainIndex& chain = Chain();
+    if (const auto it = chain.ByNameOrPair.find(name); it != chain.ByNameOrPair.end())
+        return it->second;
+    for (size_t i = 0; i < chain.Numbered.size(); ++i) {
+        const SfzParamDef* templateDef = chain.Numbered[i];
+        const std::string prefix = CommonPrefix(name, templateDef->Name);
+        if (templateDef->Name.size() == prefix.size() + 1 &&
+            templateDef->Name.compare(0, prefix.size(), prefix) == 0)
+            return SfzParamDef::Instantiate(templateDef, name, name.substr(prefix.size(), 999));
+    }
+    const bool soundFont = name.compare(0, 3, "sf2") == 0;
+    return AddParamDef(name, soundFont ? "3" : "string", "", "", "", "", "");
+}
+
+SfzParamDef* FindParamDef(const std::string& name) {
+    const ChainIndex& chain = Chain();
+    const auto it = chain.ByName.find(name);
+    return it == chain.ByName.end() ? nullptr : it->second;
+}
+
+SfzParamDef* DefByIndex(int32_t index) {
+    const ChainIndex& chain = Chain();
+    if (index < 1 || index > static_cast<int32_t>(chain.ByIndex.size()))
+        return nullptr;
+    return chain.ByIndex[index - 1];
+}
+
+std::string CommonPrefix(const std::string& a, const std::string& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return a.substr(0, n);
+}
+
+std::string FormatGeneral(double value) {
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ComposeHelpText(const SfzParamDef& def, const std::string& rawHelp) {
+    std::string limits = "\n\n";
+    if (!def.IsList) {
+        if (def.HasMin)
+            limits += "Minimum value: " + FormatGeneral(def.ScaledToFloat(def.Min)) + "  ";
+        if (def.HasMax)
+            limits += "Maximum value: " + FormatGeneral(def.ScaledToFloat(def.Max)) + "  ";
+        if (def.HasDefault)
+            limits += "Default: " + FormatGeneral(def.ScaledToFloat(def.Default)) + "  ";
+    }
+    const std::string heading = "\nOpcode '" + def.Name + "'\n\n";
+    const size_t bar = rawHelp.find('|');
+    if (bar == std::string::npos)
+        return heading + Trim(rawHelp) + limits;
+    return heading + Trim(std::string_view(rawHelp).substr(0, bar)) + "\n\n" +
+           Trim(std::string_view(rawHelp).substr(bar + 1)) + limits;
+}
+
+void SfzParamDef::ListUsedNames(StringList& list) const {
+    for (const SfzParamDef* def = this; def != nullptr; def = def->Next)
+        if (def->Used && !def->IsRow)
+            list.AddObject(def->Name, def->Holder.get());
+}
+
+SfzParamDef* SfzParamDef::FindByColumn(int column) {
+    for (SfzParamDef* def = this; def != nullptr; def = def->Next)
+        if (def->Column == column)
+            return def;
+    return nullptr;
+}
+
+void ClearOpcodeCatalogue() {
+    SfzParamDef* def = OpcodeCatalogue;
+    while (def != nullptr) {
+        SfzParamDef* next = def->Next;
+        delete def;
+        def = next;
+    }
+    OpcodeCatalogue = nullptr;
+    Chain() = ChainIndex();
+    CurrentSection.clear();
+    NoteNames.Clear();
+    TextPool.Clear();
+    InitialSampleList.Clear();
+    CurrentSampleList = &InitialSampleList;
+    RangePairs.Clear();
+    // The alias list owns the holders of the canonical names.
+    for (int i = 0; i < OpcodeAliases.Count(); ++i)
+        delete OpcodeAliases.Objects(i);
+    OpcodeAliases.Clear();
+    NoteDisplayMode = 1;
+}

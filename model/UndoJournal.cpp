@@ -1,0 +1,139 @@
+#include "model/UndoJournal.h"
+
+namespace {
+
+// Frees entries from the newest down to (not including) keep; keep null frees them all.
+void FreeDownTo(UndoJournal& journal, UndoEntry* keep) {
+    while (journal.Newest != nullptr && journal.Newest != keep) {
+        UndoEntry* entry = journal.Newest;
+        journal.Newest = entry->Older;
+        if (journal.SavedEntry == entry) {
+            journal.SavedEntry = nullptr;
+            journal.Saved = UndoJournal::SavedMark::Unreachable;
+        }
+        delete entry;
+    }
+    if (journal.Newest != nullptr)
+        journal.Newest->Newer = nullptr;
+}
+
+void Touched(UndoJournal& journal) {
+    journal.Modified = 1;
+    journal.ChangedSincePreview = 1;
+}
+
+// Modified after a step: 0 exactly when the journal is back where the document was saved.
+uint8_t ModifiedAt(const UndoJournal& journal, const UndoEntry* position) {
+    switch (journal.Saved) {
+    case UndoJournal::SavedMark::Clean:
+        return position != nullptr && position->Older == nullptr ? 0 : 1;
+    case UndoJournal::SavedMark::AtEntry:
+        return position == journal.SavedEntry ? 0 : 1;
+    case UndoJournal::SavedMark::Unreachable:
+        break;
+    }
+    return 1;
+}
+
+bool MergesWithNewest(const UndoJournal& journal, const ValueCell* cell) {
+    return journal.Newest != nullptr && journal.Newest->Target == cell &&
+           journal.Newest->IsAfter == 1;
+}
+
+} // namespace
+
+UndoJournal::~UndoJournal() {
+    FreeDownTo(*this, nullptr);
+}
+
+void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind) {
+    if (journal == nullptr)
+        return;
+    if (journal->Cursor != nullptr) {
+        FreeDownTo(*journal, journal->Cursor);
+        journal->Cursor = nullptr;
+    } else if ((kind == 0 || kind == 1) && MergesWithNewest(*journal, cell)) {
+        // A repeated change of the last changed cell: the first before-snapshot stays, the
+        // after-snapshot follows the cell.
+        if (kind == 1) {
+            journal->Newest->Snapshot = *cell;
+            if (journal->SavedEntry == journal->Newest) {
+                journal->SavedEntry = nullptr;
+                journal->Saved = UndoJournal::SavedMark::Unreachable;
+            }
+        }
+        Touched(*journal);
+        return;
+    }
+    auto* entry = new UndoEntry;
+    entry->Target = cell;
+    entry->IsAfter = static_cast<uint8_t>(kind & 1);
+    entry->Snapshot = *cell;
+    entry->Snapshot.Changed = 1;
+    entry->Older = journal->Newest;
+    if (journal->Newest != nullptr)
+        journal->Newest->Newer = entry;
+    journal->Newest = entry;
+    Touched(*journal);
+}
+
+bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal) {
+    return journal != nullptr && journal->Newest != nullptr && journal->Newest->Target == cell &&
+           journal->Newest->IsAfter == 1 && journal->Modified == 1 &&
+           journal->Newest->Older != nullptr && journal->Cursor == nullptr;
+}
+
+bool UndoStep(UndoJournal* journal) {
+    if (journal == nullptr || journal->Newest == nullptr)
+        return false;
+    UndoEntry* entry = journal->Cursor != nullptr ? journal->Cursor->Older : journal->Newest;
+    while (entry != nullptr && entry->IsAfter == 1)
+        entry = entry->Older;
+    if (entry == nullptr)
+        return false;
+    *entry->Target = entry->Snapshot;
+    journal->Cursor = entry;
+    journal->Modified = ModifiedAt(*journal, entry);
+    journal->ChangedSincePreview = 1;
+    return true;
+}
+
+bool RedoStep(UndoJournal* journal) {
+    if (journal == nullptr || journal->Newest == nullptr || journal->Cursor == nullptr)
+        return false;
+    UndoEntry* entry = journal->Cursor->Newer;
+    while (entry != nullptr && entry->IsAfter == 0)
+        entry = entry->Newer;
+    if (entry == nullptr)
+        return false;
+    *entry->Target = entry->Snapshot;
+    journal->Cursor = entry;
+    journal->Modified = ModifiedAt(*journal, entry);
+    journal->ChangedSincePreview = 1;
+    return true;
+}
+
+void UndoClear(UndoJournal* journal) {
+    if (journal == nullptr)
+        return;
+    FreeDownTo(*journal, nullptr);
+    journal->Cursor = nullptr;
+    journal->Modified = 0;
+    journal->ChangedSincePreview = 0;
+    journal->Saved = UndoJournal::SavedMark::Clean;
+    journal->SavedEntry = nullptr;
+}
+
+void UndoMarkSaved(UndoJournal* journal) {
+    if (journal == nullptr)
+        return;
+    journal->Modified = 0;
+    UndoEntry* position = journal->Cursor != nullptr ? journal->Cursor : journal->Newest;
+    if (position == nullptr) {
+        journal->Saved = UndoJournal::SavedMark::Clean;
+        journal->SavedEntry = nullptr;
+    } else {
+        journal->Saved = UndoJournal::SavedMark::AtEntry;
+        journal->SavedEntry = position;
+    }
+}

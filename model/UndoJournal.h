@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/ValueCell.h"
+
+#include <cstdint>
+
+// One recorded snapshot of a cell. The journal owns its entries; the target cell is not owned.
+struct UndoEntry {
+    ValueCell* Target = nullptr;
+    uint8_t IsAfter = 0; // 0 before-snapshot, 1 after-snapshot
+    ValueCell Snapshot;
+    UndoEntry* Older = nullptr;
+    UndoEntry* Newer = nullptr; // back link, so a redo finds its entry without a walk from Newest
+};
+
+// A document's edit history: snapshots of value cells from the newest to the oldest, the cursor
+// of the last undo or redo step, and the document's change flags.
+//
+// The journal also keeps where the document was last saved, so that Modified after an undo or
+// redo step says whether the document differs from its file.
+struct UndoJournal {
+    UndoJournal() = default;
+    ~UndoJournal();
+    UndoJournal(const UndoJournal&) = delete;
+    UndoJournal& operator=(const UndoJournal&) = delete;
+
+    UndoEntry* Newest = nullptr;
+    UndoEntry* Cursor = nullptr; // the entry last copied back; null at the journal's end
+    uint8_t Modified = 0;
+    uint8_t ChangedSincePreview = 0;
+
+    enum class SavedMark : uint8_t {
+        Clean,      // the state at the oldest entry, as after a clear or a load
+        AtEntry,    // the state at SavedEntry
+        Unreachable // the saved state was dropped or merged away
+    };
+    SavedMark Saved = SavedMark::Clean;
+    UndoEntry* SavedEntry = nullptr;
+};
+
+// Kind 0 is taken just before a change and kind 1 just after it; a repeated change of one cell
+// merges into one step. Kinds 2 and 3 are a before and an after that never merge. All of these
+// accept a null journal.
+void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind);
+// True when the last record was the after-snapshot of this cell, so its owner may change what
+// the cell refers to without a new record.
+bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal);
+bool UndoStep(UndoJournal* journal); // false when there is nothing to undo
+bool RedoStep(UndoJournal* journal); // false when there is nothing to redo
+void UndoClear(UndoJournal* journal);
+// The document was written: Modified 0, and the current position becomes the saved one.
+void UndoMarkSaved(UndoJournal* journal);

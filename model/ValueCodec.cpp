@@ -1,0 +1,244 @@
+#include "model/ValueCodec.h"
+
+#include "model/SfzParamDef.h"
+#include "platform/core/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+bool IsNumber(std::string_view text) {
+    const std::string t = Trim(text);
+    size_t p = 0;
+    int digits = 0;
+    if (p < t.size() && t[p] == '-')
+        ++p;
+    for (; p < t.size() && IsDigit(t[p]); ++p)
+        ++digits;
+    if (p < t.size() && t[p] == '.')
+        ++p;
+    for (; p < t.size() && IsDigit(t[p]); ++p)
+        ++digits;
+    return p == t.size() && digits > 0;
+}
+
+int64_t ReadWholeNumber(std::string_view text) {
+    size_t p = 0;
+    while (p < text.size() && static_cast<unsigned char>(text[p]) <= 32)
+        ++p;
+    bool negative = false;
+    if (p < text.size() && (text[p] == '-' || text[p] == '+')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    int64_t value = 0;
+    for (; p < text.size() && IsDigit(text[p]); ++p) {
+        if (value < std::numeric_limits<int64_t>::max() / 10 - 9)
+            value = value * 10 + (text[p] - '0');
+    }
+    return negative ? -value : value;
+}
+
+bool ScaleDigitsExactly(std::string_view text, int decimals, int64_t& scaled) {
+    const std::string t = Trim(text);
+    size_t p = 0;
+    const bool negative = p < t.size() && t[p] == '-';
+    if (negative)
+        ++p;
+    const int64_t limit = int64_t{1} << 31; // |value| beyond this never fits
+    int64_t value = 0;
+    for (; p < t.size() && IsDigit(t[p]); ++p) {
+        value = value * 10 + (t[p] - '0');
+        if (value > limit)
+            return false;
+    }
+    int fraction = 0;
+    if (p < t.size() && t[p] == '.') {
+        for (++p; p < t.size() && IsDigit(t[p]); ++p) {
+            if (++fraction > decimals)
+                return false;
+            value = value * 10 + (t[p] - '0');
+            if (value > limit)
+                return false;
+        }
+    }
+    for (; fraction < decimals; ++fraction) {
+        value *= 10;
+        if (value > limit)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    scaled = value;
+    return true;
+}
+
+double ReadDouble(std::string_view text) {
+    const std::string t = Trim(text);
+    double value = 0;
+    const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: too large when a digit before the point is not 0.
+        const bool negative = !t.empty() && t[0] == '-';
+        bool large = false;
+        for (size_t p = negative ? 1 : 0; p < t.size() && IsDigit(t[p]); ++p)
+            large = large || t[p] != '0';
+        value = large ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -value : value;
+    }
+    return value;
+}
+
+int32_t Saturate32(int64_t value) {
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+void SfzParamDef::StoreValue(ValueCell& cell, int64_t value) const {
+    cell.Value = Saturate32(value);
+    CellSetDefault(cell, HasDefault && cell.Value == Default);
+    CellSetText(cell, false);
+}
+
+void SfzParamDef::StoreInt(int64_t n, ValueCell& cell) const {
+    StoreValue(cell, Saturate32(n) * static_cast<int64_t>(Scale));
+}
+
+namespace {
+// Scale times x in extended precision, halves away from zero, truncated toward zero.
+long double RoundScaled(int32_t scale, float x) {
+    long double p = static_cast<long double>(scale) * static_cast<long double>(x);
+    p = x < 0 ? p - 0.5L : p + 0.5L;
+    return std::trunc(p);
+}
+bool Fits32(long double p) {
+    return p >= std::numeric_limits<int32_t>::min() && p <= std::numeric_limits<int32_t>::max();
+}
+} // namespace
+
+void SfzParamDef::StoreFloat(ValueCell& cell, float x) const {
+    const long double p = RoundScaled(Scale, x);
+    if (std::isnan(p))
+        StoreValue(cell, 0);
+    else if (!Fits32(p))
+        StoreValue(cell, p < 0 ? std::numeric_limits<int64_t>::min()
+                               : std::numeric_limits<int64_t>::max());
+    else
+        StoreValue(cell, static_cast<int64_t>(p));
+}
+
+void SfzParamDef::StoreText(const std::string& text, ValueCell& cell) const {
+    // Sample names are file names: their spelling is kept exactly. Other texts share the
+    // case-blind first match.
+    int k = IsSample ? TextPool.IndexOfExact(text) : TextPool.IndexOf(text);
+    if (k < 0)
+        k = TextPool.Add(text);
+    StoreValue(cell, -static_cast<int64_t>(k));
+    if (!IsString)
+        CellSetText(cell, true);
+}
+
+void SfzParamDef::ParseValue(const std::string& text, ValueCell& cell) const {
+    if (text.empty()) {
+        if (HasDefault) {
+            StoreValue(cell, Default);
+        } else {
+            StoreValue(cell, -1);
+            CellSetDefault(cell, true);
+        }
+        return;
+    }
+    if (IsList) {
+        const int i = IsSample ? List().IndexOfExact(text) : List().IndexOf(text);
+        StoreValue(cell, i);
+        if (i != -1)
+            return;
+        StoreText(text, cell);
+        return;
+    }
+    const bool number = IsNumber(text);
+    if (IsNote && !number) {
+        int n = NoteNames.IndexOf(text);
+        if (n >= 0) {
+            if (n > 127)
+                n -= 128;
+            StoreValue(cell, n);
+            return;
+        }
+    }
+    if (number) {
+        int64_t scaled = 0;
+        if (ScaleDigitsExactly(text, Decimals, scaled)) {
+            StoreValue(cell, scaled);
+            return;
+        }
+        const long double p = RoundScaled(Scale, static_cast<float>(ReadDouble(text)));
+        if (Fits32(p)) {
+            StoreValue(cell, static_cast<int64_t>(p));
+            return;
+        }
+        // Too large for a cell: kept as the text it was.
+    }
+    StoreText(text, cell);
+}
+
+void SfzParamDef::AddToValue(int64_t delta, ValueCell& cell) const {
+    if (IsString || CellIsText(cell))
+        return;
+    if (IsList && cell.Value < 0 && List().Count() == 0)
+        return;
+    int64_t v = static_cast<int64_t>(cell.Value) + delta;
+    if (IsList && v < 0)
+        v = 0;
+    StoreValue(cell, v);
+}
+
+std::string SfzParamDef::ValueToText(const ValueCell& cell) const {
+    const int32_t v = cell.Value;
+    if (CellIsDefault(cell) && !HasDefault)
+        return {};
+    if ((CellIsText(cell) || IsList) && v < 0)
+        return TextPool[-static_cast<int64_t>(v) > std::numeric_limits<int>::max()
+                            ? -1
+                            : static_cast<int>(-static_cast<int64_t>(v))];
+    if (IsList && v < List().Count())
+        return List()[v];
+    if (IsNote && v >= 0 && v <= 127) {
+        if (NoteDisplayMode == 1)
+            return NoteNames[v];
+        if (NoteDisplayMode == 2)
+            return NoteNames[v + 128];
+    }
+    const int64_t magnitude = v < 0 ? -static_cast<int64_t>(v) : v;
+    std::string out = v < 0 ? "-" : "";
+    out += std::to_string(magnitude / Scale);
+    if (magnitude % Scale != 0) {
+        const std::string digits =
+            std::to_string(static_cast<int64_t>(Scale) * 10 + magnitude % Scale);
+        out += '.';
+        out += digits.substr(digits.size() - Decimals);
+    }
+    return out;
+}
+
+std::string SfzParamDef::FormatLine(const ValueCell& cell) const {
+    return Name + "=" + ValueToText(cell);
+}
+
+double SfzParamDef::ValueToFloat(const ValueCell& cell) const {
+    return ScaledToFloat(cell.Value);
+}
+
+double SfzParamDef::ScaledToFloat(int64_t n) const {
+    return static_cast<double>(n) / static_cast<double>(Scale);
+}
