@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/core/DataGrid.h"
+
+#include <QAbstractScrollArea>
+#include <QKeySequence>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QRegion>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QPainter;
+
+struct GridDrawState {
+    bool Selected = false; // inside the selection
+    bool Focused = false;  // the cursor cell
+    bool Fixed = false;    // a fixed row or column
+};
+
+// Shows a TStringGrid, which it owns, and turns the user's input into the grid's events. Only
+// the visible cells are painted. Each cell gets the plain drawing (background, text at (2, 2))
+// and then OnDrawCell, which may draw over it. Mouse coordinates are those of the grid's client
+// area (the viewport), as TStringGrid::MouseToCell and CellRect use them.
+//
+// The in-place editor opens on a typed character, F2, Return or ShowEditor, after
+// OnGetEditText (which may close it again with HideEditor); when it closes, its text, when the
+// user changed it, becomes the cell's text and OnSetEditText runs.
+class GridView : public QAbstractScrollArea, private GridObserver {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+    ~GridView() override;
+
+    TStringGrid& Grid() { return Data; }
+    const TStringGrid& Grid() const { return Data; }
+
+    void SetEditing(bool on) { Editing = on; }
+    void SetAlwaysShowEditor(bool on) { AlwaysShowEditor = on; }
+    void SetTabs(bool on) { Tabs = on; } // Tab and Shift+Tab move the cursor
+    void SetPopupMenu(QMenu* menu) { Popup = menu; }
+
+    // Events, named as the grid's handlers are.
+    std::function<void(QPainter&, int col, int row, const PixelRect&, GridDrawState)> OnDrawCell;
+    std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(int col, int row, std::string& value)> OnGetEditText;
+    std::function<void(int col, int row, const std::string& value)> OnSetEditText;
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
+    std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+    std::function<void()> OnDblClick;
+    std::function<void()> OnTopLeftChanged;
+    // key is a Qt::Key; a handler that sets it to 0 consumes the key. Key auto-repeat presses
+    // arrive flagged; auto-repeat releases are not delivered.
+    std::function<void(int& key, Qt::KeyboardModifiers, bool autoRepeat)> OnKeyDown;
+    std::function<void(int& key, Qt::KeyboardModifiers)> OnKeyUp;
+
+    // Moves the cursor as the keyboard does: closes the editor, asks OnSelectCell, selects the
+    // single cell and scrolls it into view. Coordinates are clamped to the non-fixed cells.
+    void MoveCursor(int col, int row);
+
+    bool EditorMode() const { return EditorOpen; }
+    void ShowEditor();
+    void HideEditor();   // the edited text goes into the cell
+    void CancelEditor(); // closes without touching the cell
+    QLineEdit* CellEditor() const { return Editor; }
+    // Key sequences the editor leaves to the window's shortcuts (clipboard, undo, delete).
+    void SetEditorPassThrough(QList<QKeySequence> keys) { PassThrough = std::move(keys); }
+
+    void InvalidateCell(int col, int row);
+    void InvalidateGrid();
+    // A cell's rectangle in this widget's coordinates (the frame included); empty when hidden.
+    QRect CellRectOnView(int col, int row) const;
+
+    // The hint shown when the mouse rests over the grid while hints are on.
+    void SetHint(const QString& text) { HintText = text; }
+    const QString& Hint() const { return HintText; }
+    void SetShowHint(bool on);
+    bool ShowHint() const { return ShowHints; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void CellChanged(int col, int row) override;
+    void LayoutChanged() override;
+    void SelectionChanged() override;
+    void TopLeftChanged() override;
+
+    void PaintCell(QPainter& painter, int col, int row, const PixelRect& rect);
+    bool Navigate(int key, Qt::KeyboardModifiers modifiers); // true when the key moved the cursor
+    void SyncScrollBars();
+    void ScheduleSync();
+    void PlaceEditor();
+    void CloseEditor(bool keepText);
+    void Repaint(const QRect& rect);
+
+    TStringGrid Data;
+    QLineEdit* Editor = nullptr;
+    QPointer<QMenu> Popup;
+    QList<QKeySequence> PassThrough;
+    bool Editing = false;
+    bool AlwaysShowEditor = false;
+    bool Tabs = false;
+    bool EditorOpen = false;
+    bool Opening = false;
+    bool Forwarding = false;
+    bool OpeningCancelled = false;
+    int EditCol = -1;
+    int EditRow = -1;
+    std::string EditOriginal;
+    bool Syncing = false;
+    bool SyncQueued = false;
+    bool Painting = false;
+    QRegion Pending; // cells written while painting, repainted after
+    QString HintText;
+    bool ShowHints = false;
+};

@@ -1,0 +1,416 @@
+#include "platform/qt/GridView.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QtTest>
+#include <set>
+
+namespace {
+
+// A region-grid-like view: 30 columns, a header row and a selector column.
+void Fill(GridView& view, int rows) {
+    TStringGrid& grid = view.Grid();
+    grid.SetGridLineWidth(0);
+    grid.SetDefaultRowHeight(20);
+    grid.SetDefaultColWidth(60);
+    grid.SetColCount(30);
+    grid.SetRowCount(rows + 1);
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col < 30; ++col)
+            grid.SetCell(col, row, std::to_string(row * 100 + col));
+}
+
+QPoint CenterOf(const GridView& view, int col, int row) {
+    PixelRect r = view.Grid().CellRect(col, row);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+} // namespace
+
+class tst_GridView : public QObject {
+    Q_OBJECT
+private slots:
+    void paintsOnlyVisibleCells();
+    void scrollBarsFollowTheGrid();
+    void leftPressMovesTheCursorBeforeMouseDown_data();
+    void leftPressMovesTheCursorBeforeMouseDown();
+    void selectCellMayRefuse();
+    void keysMoveTheCursor_data();
+    void keysMoveTheCursor();
+    void keyHandlersSeeKeysAndMayConsumeThem();
+    void typedTextReachesTheCellWhenTheEditorCloses();
+    void editorOpeningMayBeRefused();
+    void escapeAndUnchangedTextLeaveTheCell();
+    void movingTheCursorClosesTheEditor();
+    void editorPassesWindowShortcuts();
+    void doubleClickIsReported();
+    void cellsWrittenWhilePaintingArePaintedAgain();
+    void hintsShowOnlyWhenSwitchedOn();
+};
+
+void tst_GridView::paintsOnlyVisibleCells() {
+    GridView view;
+    view.resize(640, 480);
+    Fill(view, 20000);
+    std::set<std::pair<int, int>> drawn;
+    view.OnDrawCell = [&](QPainter&, int col, int row, const PixelRect&, GridDrawState) {
+        drawn.insert({col, row});
+    };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Grid().SetTopRow(15000);
+    drawn.clear();
+    view.viewport()->repaint();
+
+    const TStringGrid& grid = view.Grid();
+    QVERIFY(!drawn.empty());
+    int shownRows = grid.VisibleRowCount() + 1; // the partly shown row too
+    int shownCols = grid.VisibleColCount() + 1;
+    QVERIFY(static_cast<int>(drawn.size()) <= (shownRows + 1) * (shownCols + 1));
+    for (auto [col, row] : drawn) {
+        QVERIFY(row == 0 || (row >= 15000 && row <= 15000 + shownRows));
+        QVERIFY(col < shownCols + 1);
+    }
+    QVERIFY(drawn.count({0, 0}) && drawn.count({1, 15000}) && drawn.count({0, 15000}));
+}
+
+void tst_GridView::scrollBarsFollowTheGrid() {
+    GridView view;
+    view.resize(400, 300);
+    Fill(view, 100);
+    int topLeftChanges = 0;
+    view.OnTopLeftChanged = [&] { ++topLeftChanges; };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.verticalScrollBar()->maximum(), view.Grid().MaxTopRow());
+    QCOMPARE(view.verticalScrollBar()->minimum(), 1);
+
+    view.verticalScrollBar()->setValue(40);
+    QCOMPARE(view.Grid().TopRow(), 40);
+    QCOMPARE(topLeftChanges, 1);
+
+    view.Grid().SetTopRow(10);
+    QCOMPARE(view.verticalScrollBar()->value(), 10);
+    QCOMPARE(topLeftChanges, 2);
+
+    // Fewer rows: the grid and the scroll bar clamp together.
+    view.Grid().SetRowCount(5);
+    QTRY_COMPARE(view.verticalScrollBar()->maximum(), 1);
+    QCOMPARE(view.Grid().TopRow(), 1);
+}
+
+void tst_GridView::leftPressMovesTheCursorBeforeMouseDown_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("left on a data cell") << 3 << 4 << int(Qt::LeftButton) << true;
+    QTest::newRow("right on a data cell") << 3 << 4 << int(Qt::RightButton) << false;
+    QTest::newRow("left on the header") << 3 << 0 << int(Qt::LeftButton) << false;
+    QTest::newRow("left on the selector") << 0 << 4 << int(Qt::LeftButton) << false;
+}
+
+void tst_GridView::leftPressMovesTheCursorBeforeMouseDown() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(int, button);
+    QFETCH(bool, moves);
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 50);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStringList events;
+    view.OnSelectCell = [&](int c, int r, bool&) {
+        events << QString("select %1,%2").arg(c).arg(r);
+    };
+    view.OnMouseDown = [&](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        int c, r;
+        view.Grid().MouseToCell(x, y, c, r);
+        events << QString("down %1 %2,%3 cursor %4,%5")
+                      .arg(int(b))
+                      .arg(c)
+                      .arg(r)
+                      .arg(view.Grid().Col())
+                      .arg(view.Grid().Row());
+    };
+    QTest::mousePress(view.viewport(), Qt::MouseButton(button), Qt::NoModifier,
+                      CenterOf(view, col, row));
+    QStringList expected;
+    if (moves)
+        expected << QString("select %1,%2").arg(col).arg(row);
+    int cursorCol = moves ? col : 1;
+    int cursorRow = moves ? row : 1;
+    expected << QString("down %1 %2,%3 cursor %4,%5")
+                    .arg(button)
+                    .arg(col)
+                    .arg(row)
+                    .arg(cursorCol)
+                    .arg(cursorRow);
+    QCOMPARE(events, expected);
+
+    // Beyond the last column the press reports column -1.
+    events.clear();
+    view.Grid().SetColCount(3);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(490, 5));
+    QCOMPARE(events.size(), 1);
+    QVERIFY(events[0].startsWith("down 1 -1,0"));
+}
+
+void tst_GridView::selectCellMayRefuse() {
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 10);
+    view.OnSelectCell = [](int, int row, bool& canSelect) { canSelect = row != 5; };
+    view.MoveCursor(2, 5);
+    QCOMPARE(view.Grid().Selection(), (GridRect{1, 1, 1, 1}));
+    view.MoveCursor(2, 6);
+    QCOMPARE(view.Grid().Selection(), (GridRect{2, 6, 2, 6}));
+}
+
+void tst_GridView::keysMoveTheCursor_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::newRow("down") << int(Qt::Key_Down) << 0 << 5 << 11;
+    QTest::newRow("up") << int(Qt::Key_Up) << 0 << 5 << 9;
+    QTest::newRow("left") << int(Qt::Key_Left) << 0 << 4 << 10;
+    QTest::newRow("right") << int(Qt::Key_Right) << 0 << 6 << 10;
+    QTest::newRow("home") << int(Qt::Key_Home) << 0 << 1 << 10;
+    QTest::newRow("ctrl end") << int(Qt::Key_End) << int(Qt::ControlModifier) << 29 << 300;
+    QTest::newRow("ctrl home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 1 << 1;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << 6 << 10;
+    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 4 << 10;
+}
+
+void tst_GridView::keysMoveTheCursor() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    GridView view;
+    view.SetTabs(true);
+    view.resize(500, 400);
+    Fill(view, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.MoveCursor(5, 10);
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(view.Grid().Col(), col);
+    QCOMPARE(view.Grid().Row(), row);
+    // The cursor is always shown.
+    QVERIFY(!view.Grid().CellRect(col, row).IsEmpty());
+}
+
+void tst_GridView::keyHandlersSeeKeysAndMayConsumeThem() {
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 20);
+    QStringList keys;
+    view.OnKeyDown = [&](int& key, Qt::KeyboardModifiers, bool repeat) {
+        keys << QString("down %1%2").arg(key).arg(repeat ? " repeat" : "");
+        if (key == Qt::Key_Down)
+            key = 0;
+    };
+    view.OnKeyUp = [&](int& key, Qt::KeyboardModifiers) { keys << QString("up %1").arg(key); };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);
+    QCOMPARE(view.Grid().Row(), 1); // consumed
+    QTest::keyPress(&view, Qt::Key_F5);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&view, &repeatRelease);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&view, &repeatPress);
+    QTest::keyRelease(&view, Qt::Key_F5);
+    QCOMPARE(
+        keys,
+        (QStringList{QString("down %1").arg(Qt::Key_Down), QString("up %1").arg(Qt::Key_Down),
+                     QString("down %1").arg(Qt::Key_F5), QString("down %1 repeat").arg(Qt::Key_F5),
+                     QString("up %1").arg(Qt::Key_F5)}));
+}
+
+void tst_GridView::typedTextReachesTheCellWhenTheEditorCloses() {
+    GridView view;
+    view.SetEditing(true);
+    view.resize(500, 400);
+    Fill(view, 20);
+    QStringList events;
+    view.OnGetEditText = [&](int col, int row, std::string& value) {
+        events << QString("get %1,%2 %3").arg(col).arg(row).arg(ToQt(value));
+    };
+    view.OnSetEditText = [&](int col, int row, const std::string& value) {
+        events << QString("set %1,%2 %3 cell %4")
+                      .arg(col)
+                      .arg(row)
+                      .arg(ToQt(value))
+                      .arg(ToQt(view.Grid().Cells(col, row)));
+    };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.MoveCursor(2, 3);
+    QTest::keyClicks(&view, "72");
+    QVERIFY(view.EditorMode());
+    QCOMPARE(view.CellEditor()->text(), QString("72")); // the first key replaced the text
+    QCOMPARE(view.Grid().Cells(2, 3), std::string("302"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!view.EditorMode());
+    QCOMPARE(view.Grid().Cells(2, 3), std::string("72"));
+    QCOMPARE(events, (QStringList{"get 2,3 302", "set 2,3 72 cell 72"}));
+    QCOMPARE(QApplication::focusWidget(), &view);
+
+    // F2 opens the editor with the text kept, the caret at its end.
+    QTest::keyClick(&view, Qt::Key_F2);
+    QVERIFY(view.EditorMode());
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    view.HideEditor();
+    QCOMPARE(view.Grid().Cells(2, 3), std::string("725"));
+}
+
+void tst_GridView::editorOpeningMayBeRefused() {
+    GridView view;
+    view.SetEditing(true);
+    view.resize(500, 400);
+    Fill(view, 20);
+    view.OnGetEditText = [&](int, int, std::string&) { view.HideEditor(); };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClicks(&view, "9");
+    QVERIFY(!view.EditorMode());
+    QCOMPARE(view.Grid().Cells(1, 1), std::string("101"));
+}
+
+void tst_GridView::escapeAndUnchangedTextLeaveTheCell() {
+    GridView view;
+    view.SetEditing(true);
+    view.resize(500, 400);
+    Fill(view, 20);
+    int writes = 0;
+    view.OnSetEditText = [&](int, int, const std::string&) { ++writes; };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClicks(&view, "9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!view.EditorMode());
+    QCOMPARE(view.Grid().Cells(1, 1), std::string("101"));
+    view.ShowEditor();
+    view.HideEditor();
+    QCOMPARE(writes, 0);
+}
+
+void tst_GridView::movingTheCursorClosesTheEditor() {
+    GridView view;
+    view.SetEditing(true);
+    view.resize(500, 400);
+    Fill(view, 20);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClicks(&view, "44");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(!view.EditorMode());
+    QCOMPARE(view.Grid().Cells(1, 1), std::string("44"));
+    QCOMPARE(view.Grid().Row(), 2);
+
+    QTest::keyClicks(&view, "55");
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(view, 3, 5));
+    QCOMPARE(view.Grid().Cells(1, 2), std::string("55"));
+    QCOMPARE(view.Grid().Selection(), (GridRect{3, 5, 3, 5}));
+}
+
+void tst_GridView::editorPassesWindowShortcuts() {
+    QMainWindow window;
+    auto* view = new GridView(&window);
+    window.setCentralWidget(view);
+    view->SetEditing(true);
+    Fill(*view, 20);
+    int copies = 0;
+    auto* copy = new QAction("Copy", &window);
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    window.addAction(copy);
+    connect(copy, &QAction::triggered, [&] { ++copies; });
+    view->SetEditorPassThrough({QKeySequence(Qt::CTRL | Qt::Key_C)});
+    window.resize(500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    view->setFocus();
+    QTest::keyClicks(view, "1");
+    QVERIFY(view->EditorMode());
+    QTest::keyClick(view->CellEditor(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(copies, 1);
+}
+
+void tst_GridView::doubleClickIsReported() {
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 20);
+    int doubleClicks = 0;
+    view.OnDblClick = [&] { ++doubleClicks; };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(view, 2, 2));
+    QCOMPARE(doubleClicks, 1);
+    QCOMPARE(view.Grid().Selection(), (GridRect{2, 2, 2, 2}));
+}
+
+void tst_GridView::cellsWrittenWhilePaintingArePaintedAgain() {
+    // The region grid commits an edit while painting its cell and writes the parsed text back.
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 20);
+    int paints = 0;
+    view.OnDrawCell = [&](QPainter&, int col, int row, const PixelRect&, GridDrawState) {
+        if (col != 2 || row != 2)
+            return;
+        ++paints;
+        if (view.Grid().Cells(2, 2) == "typed")
+            view.Grid().SetCell(2, 2, "parsed");
+    };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Grid().SetCell(2, 2, "typed");
+    QTRY_COMPARE(view.Grid().Cells(2, 2), std::string("parsed"));
+    int afterCommit = paints;
+    QTRY_VERIFY(paints > afterCommit); // painted once more with the new text
+    QTest::qWait(50);
+    int settled = paints;
+    QTest::qWait(50);
+    QCOMPARE(paints, settled); // and then no more
+}
+
+void tst_GridView::hintsShowOnlyWhenSwitchedOn() {
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 20);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.SetHint("Select region");
+    QPoint at = CenterOf(view, 0, 2);
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    QVERIFY(!QToolTip::isVisible());
+    view.SetShowHint(true);
+    QApplication::sendEvent(view.viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("Select region"));
+    view.SetShowHint(false);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+QTEST_MAIN(tst_GridView)
+#include "tst_GridView.moc"
