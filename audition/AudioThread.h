@@ -13,6 +13,7 @@
 // - Shared without a lock: the flags, Gain, the ring indexes and KeyVelocity, each read and
 //   written whole (atomics).
 
+#include "audition/MidiQueue.h"
 #include "platform/core/Event.h"
 #include "platform/core/Thread.h"
 #include "platform/vst/Vst2.h"
@@ -22,11 +23,10 @@
 #include <mutex>
 #include <string>
 
-class AudioThread : public Thread {
+class AudioThread : public Thread, public MidiQueue {
 public:
     static constexpr int SampleRate = 44100;
     static constexpr int BlockFrames = 4096;
-    static constexpr int RingSize = 100;
     static constexpr int BufferCount = 3;
     // The instrument path sits at this byte of the player's program chunk.
     static constexpr std::size_t ChunkPathOffset = 1056;
@@ -58,23 +58,10 @@ public:
     AEffect* Effect = nullptr;
     VstTimeInfo TimeInfo = {};
     std::atomic<float> Gain{0.8f};
-    VstMidiEvent Ring[RingSize] = {};
-    std::atomic<std::int32_t> WriteIndex{0};
-    std::atomic<std::int32_t> ReadIndex{0};
-    // A VstEvents with room for a whole ring.
-    struct EventList {
-        VstInt32 numEvents;
-        VstIntPtr reserved;
-        VstEvent* events[RingSize];
-    } Events = {};
     void* Library = nullptr;
-    std::mutex RingLock;
-    std::atomic<std::int32_t> KeyVelocity[128] = {};
     std::int32_t HeldNotes[129] = {};
     std::int32_t HeldVelocities[129] = {};
     std::int32_t LastHigh = 0, LastLow = 0, PendingHigh = 0, PendingLow = 0;
-    std::atomic<std::uint8_t> NoteStruck{0};
-    std::atomic<std::uint8_t> KeysChanged{0};
     std::atomic<std::uint8_t> Overloaded{0};
 
 protected:
