@@ -1,8 +1,12 @@
 #include "audition/AudioThread.h"
 
+#include "audition/PcmBlock.h"
+
 #include <dlfcn.h>
+#include <fenv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -25,6 +29,13 @@ void CopyText(void* target, const char* text) {
     if (target)
         std::memcpy(target, text, std::strlen(text) + 1);
 }
+
+void BufferDone(void* thread) {
+    static_cast<AudioThread*>(thread)->BufferEvent.Set();
+}
+
+constexpr std::uint32_t ActiveSensing = 0xFE;
+constexpr int MidiStartError = 10000;
 
 } // namespace
 
@@ -127,7 +138,13 @@ int AudioThread::Stop() {
     Stopping = 1;
     Dispatch(effEditIdle);
     Dispatch(effEditClose);
-    // The MIDI input is closed here, before the wait, so that no MIDI callback comes during it.
+    // Closed before the wait, so that no MIDI callback comes during it.
+    if (MidiInHandle) {
+        MidiInHandle->Stop();
+        MidiInHandle->Reset();
+        MidiInHandle->Close();
+        MidiInHandle.reset();
+    }
     Terminate();
     for (int i = 0; i < 50 && StillRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -139,12 +156,93 @@ int AudioThread::Stop() {
     return 0;
 }
 
+int AudioThread::Start(int audioIndex, int midiIndex) {
+    std::memset(Pcm, 0, sizeof Pcm);
+    for (WaveHeader& header : Headers) {
+        header.Clear();
+        header.Flags.store(WaveHeaderDone);
+    }
+    BufferEvent.Reset();
+    WaveFormat format;
+    format.Channels = 2;
+    format.SamplesPerSec = SampleRate;
+    format.BitsPerSample = 16;
+    format.BlockAlign = 4;
+    format.AvgBytesPerSec = SampleRate * 4;
+    if (int result = WaveOut::Open(WaveOutHandle, audioIndex, format, &BufferDone, this))
+        return result;
+    int result = 0;
+    if (midiIndex >= 0) {
+        MidiIn::Open(MidiInHandle, midiIndex, &MidiInCallback, this);
+        result = MidiInHandle ? MidiInHandle->Start() : DeviceInvalidHandle;
+        if (result) {
+            MidiInHandle.reset();
+            result += MidiStartError;
+        }
+    }
+    Resume();
+    return result;
+}
+
+void AudioThread::RenderBlock(int buffer, float gain) {
+    std::fill(std::begin(LeftBuffer), std::end(LeftBuffer), 0.0f);
+    std::fill(std::begin(RightBuffer), std::end(RightBuffer), 0.0f);
+    if (HasEvents() && Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) != 0) {
+        int end = CollectEvents();
+        Dispatch(effProcessEvents, 0, 0, &Events);
+        Consumed(end);
+    }
+    WaveHeader& header = Headers[buffer];
+    WaveOutHandle->Unprepare(header);
+    fedisableexcept(FE_ALL_EXCEPT);
+    if (Effect->process)
+        Effect->process(Effect, Inputs, Outputs, BlockFrames);
+    if (ConvertBlock(LeftBuffer, RightBuffer, BlockFrames, gain, Pcm[buffer]))
+        Overloaded = 1;
+    header.Clear();
+    header.Data = reinterpret_cast<char*>(Pcm[buffer]);
+    header.BufferLength = sizeof Pcm[buffer];
+    if (WaveOutHandle->Prepare(header) == DeviceOk)
+        WaveOutHandle->Write(header);
+}
+
 void AudioThread::Execute() {
     Running = 1;
-    while (!Terminated())
-        BufferEvent.Wait(10);
+    while (!Terminated()) {
+        float gain = static_cast<float>(Gain.load() * 32767.0);
+        bool refilled = false;
+        for (int buffer = 0; buffer < BufferCount; ++buffer) {
+            if (Headers[buffer].Flags.load() & WaveHeaderDone) {
+                RenderBlock(buffer, gain);
+                refilled = true;
+            }
+        }
+        if (!refilled)
+            BufferEvent.Wait(10);
+    }
     Stopping = 1;
+    // Let the queued audio play out, within one second; a buffer never queued is not waited for.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
+        auto pending =
+            std::find_if(std::begin(Headers), std::end(Headers), [](const WaveHeader& h) {
+                return (h.Flags.load() & WaveHeaderInQueue) != 0;
+            });
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (pending == std::end(Headers) || left.count() <= 0)
+            break;
+        BufferEvent.Wait(static_cast<int>(std::min<long>(left.count(), 1000)));
+    }
+    WaveOutHandle.reset();
     Running = 0;
+}
+
+void MidiInCallback(MidiIn*, MidiInMessage kind, void*, std::uintptr_t param1, std::uintptr_t) {
+    if (kind != MidiInMessage::Data || param1 == ActiveSensing)
+        return;
+    if (AudioThread* thread = CurrentAudioThread.load())
+        thread->SendMidi(static_cast<std::uint32_t>(param1));
 }
 
 VstIntPtr AudioThread::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr,

@@ -4,23 +4,28 @@
 // instruments, shows its editor, answers its host requests and renders it on the audio thread.
 //
 // Threads:
-// - GUI thread: construction, LoadSfz, ShowEditor, Stop, destruction, and setting
+// - GUI thread: construction, LoadSfz, ShowEditor, Start, Stop, destruction, and setting
 //   CurrentAudioThread. Only while CurrentAudioThread points to the object may the player's
 //   requests reach it.
 // - Audio thread: Execute, the body of this thread; it calls the player's event and render calls
 //   while the GUI thread may be in LoadSfz or ShowEditor (the player takes that without a lock).
-// - Any thread: AudioMasterCallback and HostCallback, on whichever thread the player asks from.
+// - Any thread: AudioMasterCallback and HostCallback, on whichever thread the player asks from;
+//   SendMidi (the keyboard and the grid keys on the GUI thread, MidiInCallback on the MIDI
+//   input's thread).
+// - The audio device's thread: signals BufferEvent when a buffer has been played.
 // - Shared without a lock: the flags, Gain, the ring indexes and KeyVelocity, each read and
 //   written whole (atomics).
 
 #include "audition/MidiQueue.h"
+#include "platform/audio/MidiIn.h"
+#include "platform/audio/WaveOut.h"
 #include "platform/core/Event.h"
 #include "platform/core/Thread.h"
 #include "platform/vst/Vst2.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 
 class AudioThread : public Thread, public MidiQueue {
@@ -39,6 +44,11 @@ public:
     int LoadSfz(const std::string& path);
     // Opens the player's editor inside the native window, or closes it; returns 0. GUI thread.
     int ShowEditor(bool show, void* window);
+    // Opens audio output device `audioIndex` (44100 Hz, 16-bit stereo) and, when `midiIndex` is
+    // 0 or more, that MIDI input, then resumes the thread. Returns 0; the audio device's error
+    // (the thread stays suspended); or the MIDI input's error + 10000 (the MIDI input is closed
+    // and the thread runs without it). GUI thread, once.
+    int Start(int audioIndex, int midiIndex);
     // Closes the editor, ends the thread and closes the player; returns 0. When the thread has
     // not ended after five seconds, Running stays set and the player stays open. GUI thread.
     int Stop();
@@ -47,7 +57,11 @@ public:
     VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                            void* ptr, float opt);
 
+    // Opened by Start; closed at the end of Execute.
+    std::unique_ptr<WaveOut> WaveOutHandle;
     AutoResetEvent BufferEvent{"Zumar_event"};
+    // Opened by Start; closed by Stop.
+    std::unique_ptr<MidiIn> MidiInHandle;
     float RightBuffer[BlockFrames] = {};
     float LeftBuffer[BlockFrames] = {};
     float* Outputs[2] = {};
@@ -55,6 +69,7 @@ public:
     std::atomic<std::uint8_t> Running{0};
     std::atomic<std::uint8_t> Stopping{0};
     std::int16_t Pcm[BufferCount][BlockFrames * 2] = {};
+    WaveHeader Headers[BufferCount];
     AEffect* Effect = nullptr;
     VstTimeInfo TimeInfo = {};
     std::atomic<float> Gain{0.8f};
@@ -68,6 +83,8 @@ protected:
     void Execute() override;
 
 private:
+    // Renders one block into buffer `buffer` and queues it on the device.
+    void RenderBlock(int buffer, float gain);
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
     void LoadLibrary(const std::string& path);
@@ -80,6 +97,11 @@ private:
 // while that is null answers audioMasterVersion with 2000 and everything else with 0.
 VstIntPtr AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                               void* ptr, float opt);
+
+// The MIDI input's callback: data messages other than active sensing go to SendMidi of
+// CurrentAudioThread; everything else is ignored. The MIDI input's thread.
+void MidiInCallback(MidiIn* device, MidiInMessage kind, void* instance, std::uintptr_t param1,
+                    std::uintptr_t param2);
 
 // The one audio thread; null while auditioning is off or failed to start. Set by the GUI thread.
 extern std::atomic<AudioThread*> CurrentAudioThread;

@@ -48,9 +48,9 @@ struct WaveOut::Impl {
 
     ~Impl() {
         if (audio && audio->isStreamOpen()) {
+            // closeStream stops a running stream itself; RtAudio's JACK stopStream waits on a
+            // condition without holding its mutex.
             try {
-                if (audio->isStreamRunning())
-                    audio->stopStream();
                 audio->closeStream();
             } catch (const RtAudioError&) {
             }
