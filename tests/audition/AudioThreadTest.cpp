@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,25 @@ TEST_F(AudioThreadTest, HostCallbackAnswersOfTheCurrentThread) {
     EXPECT_EQ(plugin_->host(effect, audioMasterGetTime, 0, 0, nullptr, 0),
               reinterpret_cast<VstIntPtr>(time));
     thread->Stop();
+}
+
+} // namespace
+
+namespace {
+
+TEST(AudioThreadPlayerTest, HostsOurPlayerLibrary) {
+    unsetenv("DISPLAY");
+    AudioThread thread(true, SFZ_DLL);
+    ASSERT_NE(thread.Effect, nullptr);
+    EXPECT_EQ(thread.LoadSfz("C:?.sfz"), 0);
+    char* chunk = nullptr;
+    thread.Effect->dispatcher(thread.Effect, effGetChunk, 1, 0, &chunk, 0.0f);
+    EXPECT_STREQ(chunk + AudioThread::ChunkPathOffset, "C:?.sfz");
+    EXPECT_EQ(thread.ShowEditor(true, reinterpret_cast<void*>(0x400001)), 0);
+    thread.Effect->process(thread.Effect, thread.Inputs, thread.Outputs, AudioThread::BlockFrames);
+    EXPECT_EQ(thread.LeftBuffer[0], 0.0f);
+    EXPECT_EQ(thread.Stop(), 0);
+    EXPECT_EQ(thread.Effect, nullptr);
 }
 
 } // namespace

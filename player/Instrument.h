@@ -1,0 +1,68 @@
+#pragma once
+
+// The description of a loaded instrument: plain data, built on the loading thread and read, never
+// changed, by the audio thread once it has been handed over. Playing state lives in Synth's voices.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SampleData {
+    // Zero frames before and after the data, so that interpolation may read around any frame.
+    static constexpr std::int64_t PadFrames = 4;
+
+    std::string path;
+    bool loaded = false;
+    int channels = 1; // 1 or 2
+    double rate = 44100.0;
+    std::int64_t frames = 0;
+    std::vector<float> data; // interleaved, PadFrames of zeros at both ends
+    // The file's own loop, last frame included.
+    bool hasLoop = false;
+    std::int64_t loopStart = 0;
+    std::int64_t loopEnd = 0;
+
+    const float* Frame(std::int64_t index) const {
+        return data.data() + (index + PadFrames) * channels;
+    }
+};
+
+enum class LoopMode : std::uint8_t { NoLoop, OneShot, Continuous, Sustain };
+enum class Trigger : std::uint8_t { Attack, Release };
+enum class FilterType : std::uint8_t { None, Lpf1p, Lpf2p, Lpf4p, Hpf1p, Hpf2p, Bpf2p };
+
+// One region with every default applied and every range resolved against its sample.
+struct RegionDesc {
+    int sample = -1; // index into Instrument::samples
+    int loKey = 0, hiKey = 127;
+    int loVel = 1, hiVel = 127;
+    int loChan = 1, hiChan = 16;
+    int keyCenter = 60;
+    double keyTrack = 100.0;    // cents per key
+    int transpose = 0;          // semitones
+    double tune = 0.0;          // cents
+    double volume = 0.0;        // dB
+    double pan = 0.0;           // -100 (left) .. 100 (right)
+    double ampVeltrack = 100.0; // percent
+    // Amplifier envelope, in seconds and percent.
+    double delay = 0.0, attack = 0.0, hold = 0.0, decay = 0.0, sustain = 100.0, release = 0.0;
+    std::int64_t offset = 0;
+    std::int64_t end = -1; // last frame played
+    LoopMode loopMode = LoopMode::NoLoop;
+    std::int64_t loopStart = 0, loopEnd = -1; // last frame of the loop included
+    Trigger trigger = Trigger::Attack;
+    std::int64_t group = 0;
+    std::int64_t offBy = 0; // 0: never turned off by another group
+    FilterType filter = FilterType::None;
+    double cutoff = 0.0;    // Hz
+    double resonance = 0.0; // dB
+};
+
+struct Instrument {
+    std::string path;
+    std::vector<SampleData> samples;
+    std::vector<RegionDesc> regions;
+    int samplesLoaded = 0;
+    int samplesMissing = 0;
+};

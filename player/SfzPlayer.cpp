@@ -1,0 +1,223 @@
+#include "player/SfzPlayer.h"
+
+#include "player/InstrumentLoader.h"
+
+#include <cstring>
+#include <new>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+SfzPlayer* PlayerOf(AEffect* effect) {
+    return static_cast<SfzPlayer*>(effect->object);
+}
+
+void CopyName(void* target, const char* text, std::size_t room) {
+    if (!target)
+        return;
+    std::strncpy(static_cast<char*>(target), text, room - 1);
+    static_cast<char*>(target)[room - 1] = 0;
+}
+
+// Flushes denormals to zero while it lives, and restores the caller's mode.
+class DenormalGuard {
+public:
+#if defined(__SSE__)
+    DenormalGuard() : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | 0x8040 | 0x1F80);
+    }
+    ~DenormalGuard() {
+        _mm_setcsr(saved_);
+    }
+
+private:
+    unsigned saved_;
+#endif
+};
+
+} // namespace
+
+SfzPlayer::SfzPlayer(audioMasterCallback) : chunk_(ChunkSize, 0) {
+    std::memcpy(chunk_.data(), "rsfz", 4);
+    effect_.magic = kEffectMagic;
+    effect_.dispatcher = DispatcherProc;
+    effect_.process = ProcessProc;
+    effect_.setParameter = SetParameterProc;
+    effect_.getParameter = GetParameterProc;
+    effect_.numPrograms = 1;
+    effect_.numParams = 0;
+    effect_.numInputs = 0;
+    effect_.numOutputs = 2;
+    effect_.flags =
+        effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
+    effect_.ioRatio = 1.0f;
+    effect_.object = this;
+    effect_.uniqueID = UniqueId;
+    effect_.version = 1;
+    effect_.processReplacing = ProcessReplacingProc;
+}
+
+SfzPlayer::~SfzPlayer() {
+    view_.Close();
+    delete pending_.exchange(nullptr);
+    delete retired_.exchange(nullptr);
+    delete current_;
+    delete draining_;
+}
+
+VstIntPtr SfzPlayer::DispatcherProc(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                    VstIntPtr value, void* ptr, float opt) {
+    if (!effect || !effect->object)
+        return 0;
+    if (opcode == effClose) {
+        delete PlayerOf(effect);
+        return 1;
+    }
+    try {
+        return PlayerOf(effect)->Dispatch(opcode, index, value, ptr, opt);
+    } catch (...) {
+        return 0; // nothing escapes into the host
+    }
+}
+
+VstIntPtr SfzPlayer::Dispatch(VstInt32 opcode, VstInt32, VstIntPtr value, void* ptr, float opt) {
+    switch (opcode) {
+    case effIdentify:
+        return IdentifyAnswer;
+    case effSetSampleRate:
+        if (opt > 0.0f)
+            synth_.SetSampleRate(opt);
+        return 0;
+    case effGetChunk:
+        if (!ptr)
+            return 0;
+        *static_cast<void**>(ptr) = chunk_.data();
+        return static_cast<VstIntPtr>(chunk_.size());
+    case effSetChunk:
+        SetChunk(static_cast<const char*>(ptr), value);
+        return 0;
+    case effProcessEvents:
+        synth_.QueueEvents(static_cast<const VstEvents*>(ptr));
+        return 1;
+    case effCanDo:
+        return ptr && (std::strcmp(static_cast<const char*>(ptr), "receiveVstMidiEvent") == 0 ||
+                       std::strcmp(static_cast<const char*>(ptr), "receiveVstEvents") == 0)
+                   ? 1
+                   : 0;
+    case effEditGetRect:
+        if (ptr)
+            *static_cast<ERect**>(ptr) = &rect_;
+        return 1;
+    case effEditOpen:
+        return view_.Open(reinterpret_cast<std::uintptr_t>(ptr)) ? 1 : 0;
+    case effEditClose:
+        view_.Close();
+        return 0;
+    case effEditIdle:
+        CollectRetired();
+        view_.Idle(StatusLines());
+        return 0;
+    case effIdle:
+        CollectRetired();
+        return 0;
+    case effGetPlugCategory:
+        return kPlugCategSynth;
+    case effGetEffectName:
+        CopyName(ptr, "sfz player", 32);
+        return 1;
+    case effGetVendorString:
+        CopyName(ptr, "Tessaline", 64);
+        return 1;
+    case effGetProductString:
+        CopyName(ptr, "sfz", 64);
+        return 1;
+    case effGetVendorVersion:
+        return 1;
+    case effGetVstVersion:
+        return kVstVersion;
+    case effGetNumMidiInputChannels:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+void SfzPlayer::SetChunk(const char* data, VstIntPtr size) {
+    CollectRetired();
+    if (!data || size <= static_cast<VstIntPtr>(ChunkPathOffset))
+        return;
+    const char* text = data + ChunkPathOffset;
+    const std::size_t room = static_cast<std::size_t>(size) - ChunkPathOffset;
+    path_.assign(text, strnlen(text, room));
+    chunk_.assign(std::max(ChunkSize, ChunkPathOffset + path_.size() + 1), 0);
+    std::memcpy(chunk_.data(), "rsfz", 4);
+    std::memcpy(chunk_.data() + ChunkPathOffset, path_.data(), path_.size());
+
+    std::unique_ptr<Instrument> instrument;
+    try {
+        instrument = LoadInstrument(path_);
+    } catch (...) {
+        instrument.reset(new (std::nothrow) Instrument);
+        if (!instrument)
+            return;
+    }
+    regions_ = static_cast<int>(instrument->regions.size());
+    samplesLoaded_ = instrument->samplesLoaded;
+    samplesMissing_ = instrument->samplesMissing;
+    // One the audio thread has not taken yet was never seen by it.
+    delete pending_.exchange(instrument.release(), std::memory_order_acq_rel);
+}
+
+void SfzPlayer::CollectRetired() {
+    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+std::vector<std::string> SfzPlayer::StatusLines() const {
+    return {
+        "Instrument: " + (path_.empty() ? std::string("(none)") : path_),
+        "Regions: " + std::to_string(regions_),
+        "Samples loaded: " + std::to_string(samplesLoaded_) +
+            ", missing: " + std::to_string(samplesMissing_),
+        "Voices sounding: " + std::to_string(synth_.SoundingVoices()),
+    };
+}
+
+void SfzPlayer::TakePending() noexcept {
+    if (draining_) {
+        if (synth_.Uses(draining_))
+            return;
+        Instrument* empty = nullptr;
+        if (!retired_.compare_exchange_strong(empty, draining_, std::memory_order_acq_rel))
+            return; // the loading thread has not collected the last one yet
+        draining_ = nullptr;
+    }
+    Instrument* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
+    if (!next)
+        return;
+    synth_.FadeAll();
+    draining_ = current_;
+    current_ = next;
+    synth_.SetInstrument(next);
+}
+
+void SfzPlayer::Process(float** outputs, VstInt32 frames) noexcept {
+    DenormalGuard guard;
+    TakePending();
+    if (outputs && outputs[0] && outputs[1] && frames > 0)
+        synth_.Render(outputs[0], outputs[1], frames);
+}
+
+void SfzPlayer::ProcessProc(AEffect* effect, float**, float** outputs, VstInt32 frames) {
+    PlayerOf(effect)->Process(outputs, frames);
+}
+
+void SfzPlayer::ProcessReplacingProc(AEffect* effect, float**, float** outputs, VstInt32 frames) {
+    if (outputs && outputs[0] && outputs[1] && frames > 0) {
+        std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(frames));
+        std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(frames));
+    }
+    PlayerOf(effect)->Process(outputs, frames);
+}

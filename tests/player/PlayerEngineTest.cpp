@@ -1,0 +1,103 @@
+#include "player/SfzPlayer.h"
+#include "player/SfzText.h"
+#include "tests/player/PlayerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One line per region: "name=value" pairs as the region sees them, later ones winning.
+std::vector<std::string> Dump(std::string_view text) {
+    std::vector<std::string> lines;
+    for (const SfzRegionText& region : ScanSfzText(text)) {
+        std::string line = "[" + region.defaultPath + "]";
+        for (const auto& [name, value] : region.opcodes)
+            line += " " + name + "=" + value;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct ScanCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> regions;
+};
+
+TEST(SfzTextTest, ScansHeadersOpcodesAndInheritance) {
+    const ScanCase cases[] = {
+        {"plain regions",
+         "<region> sample=a.wav lokey=60\n<region>sample=b.wav",
+         {"[] sample=a.wav lokey=60", "[] sample=b.wav"}},
+        {"group values go to its regions",
+         "<group> volume=-3 <region> sample=a.wav <region> sample=b.wav volume=2\n<group>"
+         "<region> sample=c.wav",
+         {"[] volume=-3 sample=a.wav", "[] volume=-3 sample=b.wav volume=2", "[] sample=c.wav"}},
+        {"global and master",
+         "<global> tune=5 <master> pan=10 <group> lokey=1 <region> sample=a.wav\n"
+         "<master> <region> sample=b.wav",
+         {"[] tune=5 pan=10 lokey=1 sample=a.wav", "[] tune=5 sample=b.wav"}},
+        {"default path", "<control> default_path=x/ <region> sample=a.wav", {"[x/] sample=a.wav"}},
+        {"names with blanks and comments",
+         "<region> sample=my piano C4.wav lokey=60 // comment\n"
+         "// <region> sample=no.wav\n/* <region> sample=no.wav */<region> sample=b.wav",
+         {"[] sample=my piano C4.wav lokey=60", "[] sample=b.wav"}},
+        {"values end at a header on the line",
+         "<region> sample=a.wav<region> sample=b.wav",
+         {"[] sample=a.wav", "[] sample=b.wav"}},
+        {"opcodes outside regions are dropped",
+         "sample=x.wav <curve> v000=0 <region> sample=a.wav <effect> type=x",
+         {"[] sample=a.wav"}},
+        {"unterminated header", "<region> sample=a.wav <regi", {"[] sample=a.wav"}},
+        {"cr lf lines", "<region>\r\nsample=a.wav\r\nlokey=3\r\n", {"[] sample=a.wav lokey=3"}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Dump(c.text), c.regions);
+    }
+}
+
+TEST(SfzTextTest, ParsesNotesAndNumbers) {
+    const std::pair<const char*, std::optional<int>> notes[] = {
+        {"60", 60},           {"c4", 60},         {"C4", 60},
+        {"c#4", 61},          {"db4", 61},        {"a4", 69},
+        {"c-1", 0},           {"g9", 127},        {"g#9", std::nullopt},
+        {"h4", std::nullopt}, {"", std::nullopt}, {"c4x", std::nullopt},
+        {"60.7", 60},
+    };
+    for (const auto& [text, note] : notes)
+        EXPECT_EQ(ParseNote(text), note) << text;
+    EXPECT_EQ(ParseNumber("-1.5"), -1.5);
+    EXPECT_EQ(ParseNumber("+3"), 3.0);
+    EXPECT_EQ(ParseNumber("x"), std::nullopt);
+}
+
+VstIntPtr QuietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
+    return 0;
+}
+
+TEST(SynthTest, VoiceLimitStealsTheOldest) {
+    ScratchFolder folder;
+    WriteWave(folder.Path() + "/sine.wav",
+              {.frequency = 441.0, .seconds = 0.5, .loopStart = 0, .loopEnd = 21999});
+    auto* player = new SfzPlayer(QuietHost);
+    PluginDriver driver(player->Effect());
+    driver.Load(folder.Write("all.sfz", "<region> sample=sine.wav volume=-60\n"));
+    // The 44 oldest notes are the only ones on keys 0 to 43.
+    for (int n = 0; n < 300; ++n)
+        driver.NoteOn(n < 44 ? n : 44 + (n - 44) % 84, 100);
+    driver.Render(2);
+    EXPECT_EQ(player->StatusLines().back(), "Voices sounding: 256");
+    // The oldest notes were stolen: releasing them changes nothing.
+    for (int key = 0; key < 44; ++key)
+        driver.NoteOff(key);
+    driver.Render(1);
+    EXPECT_EQ(player->StatusLines().back(), "Voices sounding: 256");
+    driver.Send(0xB0, 123, 0);
+    driver.Render(1);
+    EXPECT_EQ(player->StatusLines().back(), "Voices sounding: 0");
+    EXPECT_EQ(player->StatusLines()[1], "Regions: 1");
+    EXPECT_EQ(player->StatusLines()[2], "Samples loaded: 1, missing: 0");
+}
+
+} // namespace

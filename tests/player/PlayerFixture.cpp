@@ -1,0 +1,214 @@
+#include "tests/player/PlayerFixture.h"
+
+#include <dlfcn.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zumar-player-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("no scratch folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::Write(const std::string& name, const std::string& text) const {
+    std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+void WriteWave(const std::string& path, const WaveSpec& spec) {
+    SF_INFO info = {};
+    info.samplerate = spec.rate;
+    info.channels = spec.channels;
+    info.format = spec.format ? spec.format | (spec.format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS
+                                                                            : SF_FORMAT_PCM_24)
+                              : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    if (spec.loopStart >= 0) {
+        SF_INSTRUMENT instrument = {};
+        instrument.basenote = 60;
+        instrument.velocity_hi = 127;
+        instrument.key_hi = 127;
+        instrument.loop_count = 1;
+        instrument.loops[0].mode = SF_LOOP_FORWARD;
+        instrument.loops[0].start = static_cast<unsigned>(spec.loopStart);
+        instrument.loops[0].end = static_cast<unsigned>(spec.loopEnd + 1);
+        sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument);
+    }
+    const auto frames = static_cast<std::int64_t>(spec.seconds * spec.rate);
+    std::vector<float> data(static_cast<std::size_t>(frames * spec.channels));
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const double value = spec.frequency > 0.0
+                                 ? spec.amplitude * std::sin(2.0 * M_PI * spec.frequency *
+                                                             static_cast<double>(i) / spec.rate)
+                                 : spec.amplitude;
+        for (int c = 0; c < spec.channels; ++c)
+            data[static_cast<std::size_t>(i * spec.channels + c)] = static_cast<float>(value);
+    }
+    sf_writef_float(file, data.data(), frames);
+    sf_close(file);
+}
+
+namespace {
+
+VstIntPtr TestHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+    switch (opcode) {
+    case audioMasterVersion:
+        return 2000;
+    case audioMasterGetSampleRate:
+        return TestRate;
+    case audioMasterGetBlockSize:
+        return TestBlock;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+PluginDriver PluginDriver::FromLibrary(const std::string& path) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(dlerror());
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library, "main"));
+    if (!entry)
+        throw std::runtime_error("no main");
+    return PluginDriver(entry(TestHost), library);
+}
+
+PluginDriver::PluginDriver(AEffect* effect, void* library) : effect_(effect), library_(library) {
+    if (!effect_)
+        throw std::runtime_error("no effect");
+    Dispatch(effOpen);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(TestRate));
+    Dispatch(effSetBlockSize, 0, TestBlock);
+}
+
+PluginDriver::PluginDriver(PluginDriver&& other) noexcept
+    : effect_(other.effect_), library_(other.library_), queued_(std::move(other.queued_)),
+      left_(std::move(other.left_)), right_(std::move(other.right_)) {
+    other.effect_ = nullptr;
+    other.library_ = nullptr;
+}
+
+PluginDriver::~PluginDriver() {
+    if (effect_)
+        Dispatch(effClose);
+    if (library_)
+        dlclose(library_);
+}
+
+VstIntPtr PluginDriver::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt) {
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+void PluginDriver::Load(const std::string& sfzPath) {
+    void* chunk = nullptr;
+    const VstIntPtr size = Dispatch(effGetChunk, 1, 0, &chunk);
+    std::vector<char> copy(
+        std::max<std::size_t>(static_cast<std::size_t>(size), 1056 + sfzPath.size() + 1));
+    std::memcpy(copy.data(), chunk, static_cast<std::size_t>(size));
+    std::memcpy(copy.data() + 1056, sfzPath.c_str(), sfzPath.size() + 1);
+    Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(copy.size()), copy.data());
+    Dispatch(effSetProgram, 0, 0);
+    Dispatch(effMainsChanged, 0, 1);
+}
+
+void PluginDriver::Send(int status, int data1, int data2) {
+    VstMidiEvent event = {};
+    event.type = kVstMidiType;
+    event.byteSize = 24;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    queued_.push_back(event);
+}
+
+void PluginDriver::Render(int blocks) {
+    std::vector<float> left(TestBlock), right(TestBlock);
+    for (int b = 0; b < blocks; ++b) {
+        if (!queued_.empty() &&
+            Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent"))) {
+            std::vector<char> list(sizeof(VstEvents) + queued_.size() * sizeof(VstEvent*));
+            auto* events = reinterpret_cast<VstEvents*>(list.data());
+            events->numEvents = static_cast<VstInt32>(queued_.size());
+            for (std::size_t i = 0; i < queued_.size(); ++i)
+                events->events[i] = reinterpret_cast<VstEvent*>(&queued_[i]);
+            Dispatch(effProcessEvents, 0, 0, events);
+            queued_.clear();
+        }
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        float* inputs[2] = {nullptr, nullptr};
+        effect_->process(effect_, inputs, outputs, TestBlock);
+        left_.insert(left_.end(), left.begin(), left.end());
+        right_.insert(right_.end(), right.begin(), right.end());
+    }
+}
+
+void PluginDriver::RenderUntil(double seconds) {
+    while (Frames() < At(seconds))
+        Render(1);
+}
+
+double MeasureFrequency(const std::vector<float>& s, std::int64_t from, std::int64_t to) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i) {
+        const auto a = static_cast<double>(s[static_cast<std::size_t>(i - 1)]);
+        const auto b = static_cast<double>(s[static_cast<std::size_t>(i)]);
+        if (a < 0.0 && b >= 0.0) {
+            const double t = static_cast<double>(i - 1) + (-a / (b - a));
+            if (crossings == 0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) * TestRate / (last - first);
+}
+
+double Cents(double frequency, double expected) {
+    return 1200.0 * std::log2(frequency / expected);
+}
+
+double Rms(const std::vector<float>& s, std::int64_t from, std::int64_t to) {
+    double sum = 0.0;
+    for (std::int64_t i = from; i < to; ++i)
+        sum += static_cast<double>(s[static_cast<std::size_t>(i)]) * s[static_cast<std::size_t>(i)];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+double Peak(const std::vector<float>& s, std::int64_t from, std::int64_t to) {
+    double peak = 0.0;
+    for (std::int64_t i = from; i < to; ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(s[static_cast<std::size_t>(i)])));
+    return peak;
+}
+
+double SineLevelDb(const std::vector<float>& s, std::int64_t from, std::int64_t to,
+                   double amplitude) {
+    return 20.0 * std::log10(Rms(s, from, to) * M_SQRT2 / amplitude);
+}
+
+std::int64_t At(double seconds) {
+    return static_cast<std::int64_t>(seconds * TestRate);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// Fixtures for the player tests: generated sample files and .sfz text in a scratch folder, a
+// driver that calls the plug-in exactly as the host does, and measurements of the output.
+
+#include "platform/vst/Vst2.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int TestRate = 44100;
+constexpr int TestBlock = 4096;
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    const std::string& Path() const { return path_; }
+    std::string Write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+struct WaveSpec {
+    double frequency = 440.0; // 0: a constant of the amplitude
+    double amplitude = 0.5;
+    double seconds = 1.0;
+    int rate = TestRate;
+    int channels = 1;
+    int format = 0;              // libsndfile major format; 0 for WAV
+    std::int64_t loopStart = -1; // a loop stored in the file, last frame included
+    std::int64_t loopEnd = -1;
+};
+
+void WriteWave(const std::string& path, const WaveSpec& spec);
+
+// Drives a plug-in as the host does: open at 44100 Hz for blocks of 4096 frames, events by
+// effProcessEvents before the block they belong to, blocks by the accumulating process call.
+class PluginDriver {
+public:
+    // Loads the shared library and calls its "main".
+    static PluginDriver FromLibrary(const std::string& path);
+    explicit PluginDriver(AEffect* effect, void* library = nullptr);
+    PluginDriver(PluginDriver&& other) noexcept;
+    ~PluginDriver();
+
+    AEffect* Effect() const { return effect_; }
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
+    // The path goes into a copy of the program chunk at byte 1056, as the host writes it.
+    void Load(const std::string& sfzPath);
+    void Send(int status, int data1, int data2);
+    void NoteOn(int key, int velocity, int channel = 1) {
+        Send(0x90 | (channel - 1), key, velocity);
+    }
+    void NoteOff(int key, int channel = 1) { Send(0x80 | (channel - 1), key, 0); }
+    void Render(int blocks);
+    // Renders until the output holds at least this many seconds.
+    void RenderUntil(double seconds);
+    std::int64_t Frames() const { return static_cast<std::int64_t>(left_.size()); }
+    const std::vector<float>& Left() const { return left_; }
+    const std::vector<float>& Right() const { return right_; }
+    void Clear() {
+        left_.clear();
+        right_.clear();
+    }
+
+private:
+    AEffect* effect_ = nullptr;
+    void* library_ = nullptr;
+    std::vector<VstMidiEvent> queued_;
+    std::vector<float> left_, right_;
+};
+
+// Frequency from the rising zero crossings of a span, interpolated between frames.
+double MeasureFrequency(const std::vector<float>& samples, std::int64_t from, std::int64_t to);
+double Cents(double frequency, double expected);
+double Rms(const std::vector<float>& samples, std::int64_t from, std::int64_t to);
+double Peak(const std::vector<float>& samples, std::int64_t from, std::int64_t to);
+// The level of a sine in dB relative to a sine of the given amplitude.
+double SineLevelDb(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
+                   double amplitude);
+std::int64_t At(double seconds);
