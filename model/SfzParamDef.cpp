@@ -2,9 +2,11 @@
 
 #include "model/OpcodeHelp.h"
 #include "model/ValueCodec.h"
+#include "platform/core/DataGrid.h"
 #include "platform/core/Text.h"
 
 #include <charconv>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +32,7 @@ struct ChainIndex {
     std::unordered_map<std::string, SfzParamDef*> ByName; // first def of a name
     std::unordered_map<std::string, SfzParamDef*> ByNameOrPair;
     std::vector<SfzParamDef*> Numbered; // in chain order
+    std::vector<SfzParamDef*> ByColumn; // as AddGridColumns assigned the columns
 };
 
 ChainIndex& Chain() {
@@ -218,13 +221,48 @@ std::string ComposeHelpText(const SfzParamDef& def, const std::string& rawHelp) 
            Trim(std::string_view(rawHelp).substr(bar + 1)) + limits;
 }
 
+std::string SfzParamDef::SortKeyText(const ValueCell& cell, bool ascending) const {
+    if (IsSample)
+        return ValueToText(cell);
+    uint32_t key = static_cast<uint32_t>(cell.Value) ^ 0x80000000u;
+    if (!ascending)
+        key = ~key;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%8X", key);
+    return buffer;
+}
+
 void SfzParamDef::ListUsedNames(StringList& list) const {
     for (const SfzParamDef* def = this; def != nullptr; def = def->Next)
         if (def->Used && !def->IsRow)
             list.AddObject(def->Name, def->Holder.get());
 }
 
+void SfzParamDef::AddGridColumns(TStringGrid& grid, bool) {
+    std::vector<SfzParamDef*>& byColumn = Chain().ByColumn;
+    for (SfzParamDef* def = this; def != nullptr; def = def->Next) {
+        if (!def->Used)
+            continue;
+        grid.SetColCount(grid.ColCount() + 1);
+        def->Column = grid.ColCount() - 1;
+        grid.SetCell(def->Column, 0, def->Name);
+        grid.SetColWidth(def->Column,
+                         def->FixedWidth != 0 ? def->FixedWidth : grid.TextWidth(def->Name) + 6);
+        if (byColumn.size() <= static_cast<size_t>(def->Column))
+            byColumn.resize(def->Column + 1, nullptr);
+        byColumn[def->Column] = def;
+    }
+}
+
 SfzParamDef* SfzParamDef::FindByColumn(int column) {
+    // The columns AddGridColumns assigned answer at once while they still stand; anything else
+    // is found by the walk.
+    const std::vector<SfzParamDef*>& byColumn = Chain().ByColumn;
+    if (column >= 0 && static_cast<size_t>(column) < byColumn.size()) {
+        SfzParamDef* def = byColumn[column];
+        if (def != nullptr && def->Column == column && def->Index >= Index)
+            return def;
+    }
     for (SfzParamDef* def = this; def != nullptr; def = def->Next)
         if (def->Column == column)
             return def;

@@ -9,6 +9,7 @@
 #include <string>
 
 class SfzParam;
+class TStringGrid;
 
 // One opcode of the catalogue: name, section, kind, limits, default, choices, range partner,
 // grid column and help texts. The defs form one chain headed by OpcodeCatalogue, in catalogue
@@ -27,6 +28,9 @@ public:
     static SfzParamDef* Instantiate(const SfzParamDef* templateDef, const std::string& name,
                                     const std::string& number);
 
+    // Adds a grid column for each used def from this one to the chain's end: header = Name,
+    // width = FixedWidth or the name's text width + 6. The flag has no effect.
+    void AddGridColumns(TStringGrid& grid, bool flag);
     // Appends name and Holder of each used def (kind "row" excepted) from this one on.
     void ListUsedNames(StringList& list) const;
     // The first def from this one on shown in the column; null when none.
@@ -42,6 +46,12 @@ public:
     std::string FormatLine(const ValueCell& cell) const; // name=value, no line end
     double ValueToFloat(const ValueCell& cell) const;
     double ScaledToFloat(int64_t n) const;
+    // Clamps a param's value to the def's limits and the param's own (its range partner's).
+    // A list kind first takes its current list's size as its maximum.
+    void Clamp(SfzParam& param);
+    // The sort-key text of a cell: a sample's value text, else the value with its sign bit
+    // flipped (complemented when descending) in at least 8 upper-case hex digits.
+    std::string SortKeyText(const ValueCell& cell, bool ascending) const;
     // The list a list kind takes its valid texts from (Choices, or the current sample list).
     const StringList& List() const { return **ListSource; }
 

@@ -18,6 +18,7 @@ void FreeDownTo(UndoJournal& journal, UndoEntry* keep) {
 }
 
 void Touched(UndoJournal& journal) {
+    ++journal.Revision;
     journal.Modified = 1;
     journal.ChangedSincePreview = 1;
 }
@@ -92,6 +93,7 @@ bool UndoStep(UndoJournal* journal) {
     if (entry == nullptr)
         return false;
     *entry->Target = entry->Snapshot;
+    ++journal->Revision;
     journal->Cursor = entry;
     journal->Modified = ModifiedAt(*journal, entry);
     journal->ChangedSincePreview = 1;
@@ -107,6 +109,7 @@ bool RedoStep(UndoJournal* journal) {
     if (entry == nullptr)
         return false;
     *entry->Target = entry->Snapshot;
+    ++journal->Revision;
     journal->Cursor = entry;
     journal->Modified = ModifiedAt(*journal, entry);
     journal->ChangedSincePreview = 1;
@@ -117,6 +120,7 @@ void UndoClear(UndoJournal* journal) {
     if (journal == nullptr)
         return;
     FreeDownTo(*journal, nullptr);
+    ++journal->Revision;
     journal->Cursor = nullptr;
     journal->Modified = 0;
     journal->ChangedSincePreview = 0;

@@ -36,6 +36,10 @@ struct UndoJournal {
     };
     SavedMark Saved = SavedMark::Clean;
     UndoEntry* SavedEntry = nullptr;
+
+    // Counts records, steps and clears, so that look-ups built over journalled cells (a
+    // document's row index) can tell they may be stale.
+    uint64_t Revision = 0;
 };
 
 // Kind 0 is taken just before a change and kind 1 just after it; a repeated change of one cell

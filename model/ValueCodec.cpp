@@ -1,5 +1,6 @@
 #include "model/ValueCodec.h"
 
+#include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
 #include "platform/core/Text.h"
 
@@ -241,4 +242,24 @@ double SfzParamDef::ValueToFloat(const ValueCell& cell) const {
 
 double SfzParamDef::ScaledToFloat(int64_t n) const {
     return static_cast<double>(n) / static_cast<double>(Scale);
+}
+
+void SfzParamDef::Clamp(SfzParam& param) {
+    ValueCell& cell = param.Cell;
+    if (IsString || CellIsText(cell) || CellIsDefault(cell))
+        return;
+    if (IsList) {
+        Max = List().Count() - 1;
+        param.Max = Max;
+        if (cell.Value < 0)
+            return;
+    }
+    if (HasMin && cell.Value < Min)
+        StoreValue(cell, Min);
+    if (HasMin && cell.Value < param.Min)
+        StoreValue(cell, param.Min);
+    if (HasMax && cell.Value > Max)
+        StoreValue(cell, Max);
+    if (HasMax && cell.Value > param.Max)
+        StoreValue(cell, param.Max);
 }

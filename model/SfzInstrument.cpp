@@ -1,0 +1,260 @@
+#include "model/SfzInstrument.h"
+
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "platform/core/DataGrid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+SfzInstrument::SfzInstrument() : Holder(std::make_unique<ObjectHolder>(this)) {
+    HeadRegion = new SfzRegion(false, &Journal);
+    LastRegion = HeadRegion;
+    SampleChain = new SfzSample;
+    SampleChain->Listed = 0;
+    UndoClear(&Journal);
+}
+
+SfzInstrument::~SfzInstrument() {
+    UndoClear(&Journal);
+    delete SampleChain;
+    delete HeadRegion;
+}
+
+SfzRegion* SfzInstrument::AddRegion() {
+    auto* region = new SfzRegion(&Journal);
+    while (LastRegion->Next != nullptr) // someone appended behind our back
+        LastRegion = LastRegion->Next;
+    LastRegion->Next = region;
+    LastRegion = region;
+    RowIndexValid = false;
+    return region;
+}
+
+void SfzInstrument::BuildRowIndex() const {
+    RowIndex.clear();
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+        if (!region->IsActive() || region->Row < 0)
+            continue;
+        const auto row = static_cast<size_t>(region->Row);
+        if (RowIndex.size() <= row)
+            RowIndex.resize(row + 1, nullptr);
+        if (RowIndex[row] == nullptr)
+            RowIndex[row] = region;
+    }
+    RowIndexRevision = Journal.Revision;
+    RowIndexValid = true;
+}
+
+SfzRegion* SfzInstrument::FindRegion(int row) const {
+    if (!RowIndexValid || RowIndexRevision != Journal.Revision)
+        BuildRowIndex();
+    if (row < 0 || static_cast<size_t>(row) >= RowIndex.size())
+        return nullptr;
+    return RowIndex[row];
+}
+
+bool SfzInstrument::AnySelected() const {
+    for (const SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        if (region->IsActive() && region->Selected)
+            return true;
+    return false;
+}
+
+int SfzInstrument::CountRegions() const {
+    return HeadRegion->CountActive();
+}
+
+int SfzInstrument::RemovePlaceholders() {
+    int removed = 0;
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        if (region->IsActive() && region->Placeholder) {
+            region->SetActive(false);
+            ++removed;
+        }
+    return removed;
+}
+
+void SfzInstrument::DeleteSelected() {
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        if (region->Selected) {
+            region->SetActive(false);
+            region->Selected = 0;
+        }
+}
+
+void SfzInstrument::GetKeywords(StringList& list) {
+    list.Clear();
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+        if (!region->IsActive())
+            continue;
+        if (const SfzParam* keyword = region->FindParam("keyword"))
+            list.AddObject(keyword->GetValueText(), region->Holder.get());
+    }
+}
+
+int SfzInstrument::SelectRegions(TStringGrid* grid, int n, bool keep) {
+    const auto select = [&](SfzRegion* region, uint8_t selected) {
+        if (region->Selected == selected)
+            return;
+        region->Selected = selected;
+        if (grid != nullptr)
+            DrawRow(*grid, region->Row);
+    };
+    if (n == 0) {
+        for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+            select(region, keep ? 1 : 0);
+        SelectionAnchor = nullptr;
+        return 0;
+    }
+    if (n > 0) {
+        SfzRegion* region = FindRegion(n);
+        if (region == nullptr)
+            return 1;
+        SelectionAnchor = region;
+        select(region, keep ? (region->Selected ? 0 : 1) : 1);
+        return 1;
+    }
+    const int m = -n;
+    const int a = SelectionAnchor != nullptr ? SelectionAnchor->Row : m;
+    const int low = std::min(a, m);
+    const int high = std::max(a, m);
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+        const bool inRange = low <= region->Row && region->Row <= high;
+        if (!keep && !inRange)
+            select(region, 0);
+        if (region->Row == m && SelectionAnchor == nullptr)
+            SelectionAnchor = region;
+        if (inRange)
+            select(region, 1);
+    }
+    return 0;
+}
+
+void SfzInstrument::MarkUsedOpcodes() {
+    for (SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next) {
+        def->Used = 0;
+        def->Column = -99;
+    }
+    std::unordered_set<std::string> pairs;
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        for (SfzParam* param = region->Params; param != nullptr; param = param->Next) {
+            param->Def->Used = 1;
+            if (!param->Def->PairName.empty())
+                pairs.insert(param->Def->PairName);
+        }
+    for (SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next)
+        if (!def->PairName.empty() && def->Name.back() != 'N' && pairs.count(def->PairName))
+            def->Used = 1;
+}
+
+void SfzInstrument::FillGrid(TStringGrid& grid) {
+    const int count = CountRegions();
+    const int columns = grid.ColCount();
+    for (int row = 1; row <= count; ++row) {
+        SfzRegion* region = FindRegion(row);
+        if (region == nullptr)
+            continue;
+        for (int column = 1; column < columns; ++column)
+            region->GetOrAddParamAtColumn(column);
+        region->FillGridRow(grid);
+    }
+}
+
+SfzParam* SfzInstrument::GetCellParam(int column, int row, bool) {
+    SfzRegion* region = FindRegion(row);
+    return region == nullptr ? nullptr : region->GetOrAddParamAtColumn(column);
+}
+
+void SfzInstrument::DrawCell(TStringGrid& grid, int column, int row) {
+    if (column < 0 || column >= grid.ColCount() || row < 0 || row >= grid.RowCount())
+        return;
+    SfzRegion* region = FindRegion(row);
+    if (region == nullptr)
+        return;
+    if (column == 0) {
+        grid.SetCell(0, row, "");
+        return;
+    }
+    SfzParam* param = region->GetOrAddParamAtColumn(column);
+    if (param == nullptr)
+        return;
+    param->Reparse();
+    grid.SetCell(column, row, param->GetValueText());
+}
+
+void SfzInstrument::DrawRow(TStringGrid& grid, int row) {
+    if (row < 0 || row >= grid.RowCount())
+        return;
+    grid.SetCell(0, row, "");
+    const int columns = grid.ColCount();
+    for (int column = 1; column < columns; ++column)
+        DrawCell(grid, column, row);
+}
+
+namespace {
+
+// The key part a param gives for one sort column, or nothing when it does not sit there.
+bool KeyPart(SfzParam& param, int column, bool ascending, std::string& part) {
+    SfzParamDef* def = param.Def;
+    if (column == 0 || def->Column != column)
+        return false;
+    part = def->SortKeyText(param.Cell, ascending);
+    if (!def->IsSample)
+        return true;
+    if (param.Cell.Value < 0)
+        param.Reparse();
+    const int32_t v = param.Cell.Value;
+    if (v >= 0 && v < CurrentSampleList->Count()) {
+        if (const ObjectHolder* holder = CurrentSampleList->Objects(v)) {
+            const std::string& key = holder->As<SfzSample>()->NoteKey;
+            part = ascending ? key : InvertSortKey(key);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string InvertSortKey(const std::string& noteKey) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(noteKey.size() * 2 + 1);
+    for (const char c : LowerAscii(noteKey)) {
+        const unsigned inverted = 0xFFu - static_cast<unsigned char>(c);
+        out += digits[inverted >> 4];
+        out += digits[inverted & 15];
+    }
+    out += 'Z';
+    return out;
+}
+
+void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,
+                             bool secondaryAscending, int chainIndex, StringList& sortList) {
+    std::string primary(8, ' ');
+    std::string secondary(8, ' ');
+    for (SfzParam* param = Params; param != nullptr; param = param->Next) {
+        KeyPart(*param, primaryColumn, primaryAscending, primary);
+        KeyPart(*param, secondaryColumn, secondaryAscending, secondary);
+    }
+    char order[16];
+    std::snprintf(order, sizeof order, "%8X",
+                  static_cast<unsigned>(static_cast<uint32_t>(chainIndex) + 0x80000000u));
+    SortKey = primary + secondary + order;
+    PrimarySortKey = primary;
+    sortList.AddObject(SortKey, Holder.get());
+}
+
+void SfzInstrument::SortRegions() {
+    StringList sortList;
+    int index = 0;
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next, ++index)
+        if (region->IsActive())
+            region->BuildSortKey(SortColumn, SortAscending, SecondSortColumn, SecondSortAscending,
+                                 index, sortList);
+    sortList.Sort();
+    for (int i = 0; i < sortList.Count(); ++i)
+        sortList.Objects(i)->As<SfzRegion>()->Row = i + 1;
+    RowIndexValid = false;
+}

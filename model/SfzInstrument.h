@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/SfzRegion.h"
+#include "model/SfzSample.h"
+#include "model/UndoJournal.h"
+#include "platform/core/ObjectHolder.h"
+#include "platform/core/StringList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class SfzParam;
+class SfzParamDef;
+class TStringGrid;
+
+// The instrument document: names and path, properties, the undo journal, the region chain
+// headed by an inactive head region, the sample table and the grid's sort settings.
+class SfzInstrument {
+public:
+    SfzInstrument();
+    ~SfzInstrument();
+    SfzInstrument(const SfzInstrument&) = delete;
+    SfzInstrument& operator=(const SfzInstrument&) = delete;
+
+    // Region chain. Regions are only appended; deleting one makes it inactive (journalled).
+    SfzRegion* AddRegion(); // active, selected, journalled; no row until the next sort
+    SfzRegion* FindRegion(int row) const; // the first active region with this row, or null
+    bool AnySelected() const;
+    int CountRegions() const;
+    int RemovePlaceholders();
+    void DeleteSelected();
+    void GetKeywords(StringList& list);
+
+    // n 0: every region's selection := keep. n > 0: the region of row n (toggled with keep).
+    // n < 0: the rows from the anchor to -n. The grid, when given, redraws changed rows.
+    int SelectRegions(TStringGrid* grid, int n, bool keep);
+
+    // Grid support.
+    void MarkUsedOpcodes();
+    void FillGrid(TStringGrid& grid);
+    SfzParam* GetCellParam(int column, int row, bool create);
+    void DrawCell(TStringGrid& grid, int column, int row);
+    void DrawRow(TStringGrid& grid, int row);
+
+    // Renumbers the active regions 1 to N by the sort columns, stable in chain order.
+    void SortRegions();
+
+    // Sample table.
+    SfzSample* FindOrAddSample(const std::string& name);
+    void LocateSample(SfzSample& entry);
+    bool UpdateSampleList(); // true when a region's sample has no file
+    void MakeSamplePathsRelative();
+    SfzSample* AddSampleFile(const std::string& path);
+    bool HasSamplesToExtract() const;
+    // Drops the sample look-up maps: call after changing the chain other than through the
+    // operations above (renaming entries, appending a chain).
+    void SampleChainChanged();
+
+    // Changes one opcode in many regions: 0 Set, 1 Add, 2 Multiply, 3 Spread, 4 Random.
+    void ApplyTool(SfzParamDef* def, int mode, const std::string& text, bool selectedOnly);
+
+    std::string ShortName;
+    std::string FullPath;
+    uint8_t HasFile = 0;
+    int32_t SortColumn = 1;
+    uint8_t SortAscending = 1;
+    int32_t SecondSortColumn = -1;
+    uint8_t SecondSortAscending = 1;
+    StringList Properties;
+    UndoJournal Journal;
+    SfzRegion* SelectionAnchor = nullptr;
+    SfzRegion* HeadRegion = nullptr;  // owned, with the chain after it
+    SfzSample* SampleChain = nullptr; // owned, with the chain after it
+    StringList SampleNames;
+    std::unique_ptr<ObjectHolder> Holder;
+
+private:
+    SfzRegion* LastRegion = nullptr;
+
+    // Row look-up, rebuilt after a sort, an append or any journal change (which may have
+    // brought regions back or deleted them).
+    mutable std::vector<SfzRegion*> RowIndex;
+    mutable uint64_t RowIndexRevision = 0;
+    mutable bool RowIndexValid = false;
+    void BuildRowIndex() const;
+
+    // Sample look-ups by exact name and by path, kept up to date by the sample operations.
+    std::unordered_map<std::string, SfzSample*> SamplesByName;
+    std::unordered_map<std::string, SfzSample*> SamplesByPath;
+    SfzSample* IndexedTail = nullptr; // the last entry the maps know
+    void IndexSamples();
+    void AppendSample(SfzSample* entry);
+    std::string DocumentFolder() const;
+
+    void SpreadRange(SfzParamDef* def, const std::string& direction);
+};
+
+// The inverted form of a note key: descending order under the case-blind comparison.
+std::string InvertSortKey(const std::string& noteKey);
+// The relative folder from folder a to folder b (both ending in "/"): "../" for every folder of
+// a after the shared ones, then b's remaining folders; "" for the same folder.
+std::string RelativeFolder(const std::string& a, const std::string& b);

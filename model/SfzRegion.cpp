@@ -1,0 +1,246 @@
+#include "model/SfzRegion.h"
+
+#include "model/SfzParam.h"
+#include "model/SfzSample.h"
+#include "model/UndoJournal.h"
+#include "platform/core/DataGrid.h"
+
+#include <algorithm>
+
+SfzRegion::SfzRegion() {
+    Init(true, nullptr);
+}
+
+SfzRegion::SfzRegion(UndoJournal* journal) {
+    Init(true, journal);
+}
+
+SfzRegion::SfzRegion(bool active, UndoJournal* journal) {
+    Init(active, journal);
+}
+
+void SfzRegion::Init(bool active, UndoJournal* journal) {
+    SuspendLimits = 0;
+    Journal = journal;
+    Active = ValueCell();
+    CommentIndex = ValueCell();
+    CommentHistory.Add("");
+    SetActive(active);
+    SortKey = std::string(16, ' ');
+    Holder = std::make_unique<ObjectHolder>(this);
+    Selected = 1;
+}
+
+SfzRegion::~SfzRegion() {
+    SfzRegion* next = Next;
+    Next = nullptr;
+    while (next != nullptr) {
+        SfzRegion* after = next->Next;
+        next->Next = nullptr;
+        delete next;
+        next = after;
+    }
+    if (Params != nullptr)
+        Params->DeleteList();
+}
+
+void SfzRegion::SetActive(bool active) {
+    UndoRecord(&Active, Journal, 0);
+    Active.Value = active ? 1 : 0;
+    UndoRecord(&Active, Journal, 1);
+}
+
+std::string SfzRegion::GetComment() const {
+    return CommentHistory[CommentIndex.Value];
+}
+
+void SfzRegion::SetComment(const std::string& text) {
+    if (text == GetComment())
+        return;
+    if (UndoCanOverwrite(&CommentIndex, Journal)) {
+        CommentHistory.SetString(CommentIndex.Value, text);
+        return;
+    }
+    UndoRecord(&CommentIndex, Journal, 0);
+    CommentIndex.Value = CommentHistory.Add(text);
+    UndoRecord(&CommentIndex, Journal, 1);
+}
+
+void SfzRegion::CopyParamsFrom(const SfzRegion& source) {
+    for (const SfzParam* param = source.Params; param != nullptr; param = param->Next)
+        SetOpcode(param->GetName(), param->GetValueText());
+    SampleIndex = source.SampleIndex;
+    LoopStartLevel = source.LoopStartLevel;
+    LoopEndLevel = source.LoopEndLevel;
+    LoopStartOffset = source.LoopStartOffset;
+    LoopEndOffset = source.LoopEndOffset;
+    SampleLength = source.SampleLength;
+    Loops = source.Loops;
+}
+
+void SfzRegion::SetOpcode(const std::string& name, const std::string& text) {
+    GetOrAddParam(name)->SetText(text);
+}
+
+void SfzRegion::SetOpcodeFloat(const std::string& name, float x) {
+    GetOrAddParam(name)->SetFloat(x);
+}
+
+void SfzRegion::SetOpcodeInt(const std::string& name, int64_t n) {
+    GetOrAddParam(name)->SetInt(n);
+}
+
+void SfzRegion::AddToOpcode(const std::string& name, int64_t delta) {
+    GetOrAddParam(name)->AddInt(delta);
+}
+
+std::string SfzRegion::GetOpcodeText(const std::string& name) {
+    return GetOrAddParam(name)->GetValueText();
+}
+
+SfzParam* SfzRegion::GetOrAddParam(const std::string& name) {
+    return GetOrAddParam(LookupDef(name));
+}
+
+SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
+    for (SfzParam* param = Params; param != nullptr; param = param->Next)
+        if (param->DefIndex == def->Index)
+            return param;
+    auto* param = new SfzParam;
+    param->DefIndex = def->Index;
+    param->Def = def;
+    param->Min = def->Min;
+    param->Max = def->Max;
+    param->Owner = this;
+    if (LastParam == nullptr)
+        Params = param;
+    else
+        LastParam->Next = param;
+    LastParam = param;
+    param->InitText("");
+    if (def->Name == "lokey")
+        LokeyParam = param;
+    else if (def->Name == "hikey")
+        HikeyParam = param;
+    else if (def->Name == "lovel")
+        LovelParam = param;
+    else if (def->Name == "hivel")
+        HivelParam = param;
+    return param;
+}
+
+SfzParam* SfzRegion::FindParam(const std::string& name) {
+    const SfzParamDef* def = LookupDef(name);
+    for (SfzParam* param = Params; param != nullptr; param = param->Next)
+        if (param->DefIndex == def->Index)
+            return param;
+    return nullptr;
+}
+
+SfzParam* SfzRegion::GetOrAddParamAtColumn(int column) {
+    SfzParamDef* def = OpcodeCatalogue == nullptr ? nullptr : OpcodeCatalogue->FindByColumn(column);
+    return def == nullptr ? nullptr : GetOrAddParam(def);
+}
+
+namespace {
+SfzParamDef* Partner(const SfzParamDef* def, const char* otherRole) {
+    const int entry = RangePairs.IndexOf(def->PairName + otherRole);
+    return entry < 0 ? nullptr : RangePairs.Objects(entry)->As<SfzParamDef>();
+}
+} // namespace
+
+void SfzRegion::UpdateLimits() {
+    if (SuspendLimits)
+        return;
+    for (SfzParam* param = Params; param != nullptr; param = param->Next) {
+        const SfzParamDef* def = param->Def;
+        if (def->Role == "range1") {
+            if (SfzParamDef* partner = Partner(def, "range2"))
+                param->Max = GetOrAddParam(partner)->Cell.Value;
+        } else if (def->Role == "range2") {
+            if (SfzParamDef* partner = Partner(def, "range1"))
+                param->Min = GetOrAddParam(partner)->Cell.Value;
+        } else if (def->IsSample) {
+            // Sample names keep their letter case, as the sample list does.
+            const int entry = CurrentSampleList->IndexOfExact(param->GetValueText());
+            const ObjectHolder* holder = CurrentSampleList->Objects(entry);
+            if (holder != nullptr && holder->As<SfzSample>()->LoopEnd != 0)
+                GetOrAddParam(LookupDef("loop_mode"));
+        }
+    }
+}
+
+void SfzRegion::FinishReading() {
+    Reading = 0;
+    UpdateLimits();
+}
+
+void SfzRegion::FillGridRow(TStringGrid& grid) {
+    grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetFixedRows(1);
+    grid.SetObject(0, Row, Holder.get());
+    grid.ClearRow(Row);
+    UpdateLimits();
+    for (SfzParam* param = Params; param != nullptr; param = param->Next) {
+        param->Reparse();
+        const std::string text = param->GetValueText();
+        const SfzParamDef* def = param->Def;
+        if (def->Column < 0)
+            continue; // not shown: the rest of the row still is
+        grid.SetCell(def->Column, Row, text);
+        int width = grid.TextWidth(text) + 6;
+        if (def->IsList && !def->IsString)
+            width += 20;
+        width = std::max(width, 45);
+        if (def->FixedWidth == 0 && grid.ColWidths(def->Column) < width)
+            grid.SetColWidth(def->Column, width);
+    }
+}
+
+void SfzRegion::UpdateNoteHit(const int* keys, const int* velocities) {
+    const int lo = LokeyParam ? LokeyParam->Cell.Value : 0;
+    const int hi = HikeyParam ? HikeyParam->Cell.Value : 127;
+    const int vlo = LovelParam ? LovelParam->Cell.Value : 0;
+    const int vhi = HivelParam ? HivelParam->Cell.Value : 127;
+    NoteHit = 0;
+    for (int i = 0; keys != nullptr && keys[i] != -1; ++i)
+        if (lo <= keys[i] && keys[i] <= hi && vlo <= velocities[i] && velocities[i] <= vhi) {
+            NoteHit = 1;
+            return;
+        }
+}
+
+void SfzRegion::ClearValues(bool all) {
+    for (SfzParam* param = Params; param != nullptr; param = param->Next)
+        if (all || param->GetName() != "sample")
+            param->SetText("");
+}
+
+namespace {
+bool IsTemplateValue(const SfzParam& param) {
+    return param.GetName() != "keyword" && param.GetName() != "sample" &&
+           !CellIsDefault(param.Cell);
+}
+} // namespace
+
+void SfzRegion::ApplyTemplate(const SfzRegion& templateRegion) {
+    ClearValues(false);
+    for (const SfzParam* param = templateRegion.Params; param != nullptr; param = param->Next)
+        if (IsTemplateValue(*param))
+            SetOpcode(param->GetName(), param->GetValueText());
+}
+
+void SfzRegion::MakeTemplateFrom(const SfzRegion& source) {
+    ClearValues(true);
+    for (const SfzParam* param = source.Params; param != nullptr; param = param->Next)
+        if (IsTemplateValue(*param))
+            SetOpcode(param->GetName(), param->GetValueText());
+    SetOpcode("sample", "dummy");
+}
+
+int SfzRegion::CountActive() const {
+    int count = 0;
+    for (const SfzRegion* region = this; region != nullptr; region = region->Next)
+        count += region->IsActive() ? 1 : 0;
+    return count;
+}

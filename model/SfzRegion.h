@@ -1,0 +1,102 @@
+#pragma once
+
+#include "model/SfzParamDef.h"
+#include "model/ValueCell.h"
+#include "platform/core/ObjectHolder.h"
+#include "platform/core/StringList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class SfzParam;
+class TStringGrid;
+struct UndoJournal;
+
+// One region of an instrument; also the document's inactive head region, the reader's group
+// template and the scratch region of grouping and conversion. A region owns its params, and the
+// rest of the chain after it.
+class SfzRegion {
+public:
+    SfzRegion();                              // active, no journal
+    explicit SfzRegion(UndoJournal* journal); // active
+    SfzRegion(bool active, UndoJournal* journal);
+    ~SfzRegion(); // deletes the rest of the chain (iteratively), then its params
+    SfzRegion(const SfzRegion&) = delete;
+    SfzRegion& operator=(const SfzRegion&) = delete;
+
+    static SfzParamDef* LookupDef(const std::string& name) { return ::LookupDef(name); }
+
+    bool IsActive() const { return Active.Value != 0; }
+    void SetActive(bool active); // journalled
+
+    std::string GetComment() const;
+    void SetComment(const std::string& text);
+
+    void CopyParamsFrom(const SfzRegion& source);
+
+    void SetOpcode(const std::string& name, const std::string& text);
+    void SetOpcodeFloat(const std::string& name, float x);
+    void SetOpcodeInt(const std::string& name, int64_t n);
+    void AddToOpcode(const std::string& name, int64_t delta);
+    std::string GetOpcodeText(const std::string& name);
+
+    SfzParam* GetOrAddParam(const std::string& name);
+    SfzParam* GetOrAddParam(SfzParamDef* def);
+    SfzParam* FindParam(const std::string& name); // never creates a param
+    SfzParam* GetOrAddParamAtColumn(int column);  // null when no def has the column
+
+    // Stores each range member's partner value as its own limit (creating the partner), and
+    // gives a region whose sample loops a "loop_mode" param. Never clamps.
+    void UpdateLimits();
+    // Appends this region's row to the grid; Row must equal the grid's row count.
+    void FillGridRow(TStringGrid& grid);
+    // keys ends with -1; velocities has the same length.
+    void UpdateNoteHit(const int* keys, const int* velocities);
+    void ClearValues(bool all);
+    void ApplyTemplate(const SfzRegion& templateRegion);
+    void MakeTemplateFrom(const SfzRegion& source);
+    int CountActive() const; // active regions from this one to the chain's end
+
+    // Reading: while a scan fills the region, values are stored as read, without clamping, so
+    // that a file's values survive a load and a save. FinishReading ends it and stores the
+    // partners' limits as they finally stand.
+    void BeginReading() { Reading = 1; }
+    void FinishReading();
+
+    // Sort key of the last sort: primary part, secondary part, then the chain index.
+    void BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,
+                      bool secondaryAscending, int chainIndex, StringList& sortList);
+
+    ValueCell Active;
+    ValueCell CommentIndex;
+    StringList CommentHistory;
+    int32_t Row = 0;
+    SfzParam* Params = nullptr; // owned list
+    UndoJournal* Journal = nullptr;
+    std::string SortKey;
+    std::string PrimarySortKey;
+    SfzParam* LokeyParam = nullptr;
+    SfzParam* HikeyParam = nullptr;
+    SfzParam* LovelParam = nullptr;
+    SfzParam* HivelParam = nullptr;
+    uint8_t Selected = 1;
+    uint8_t NoteHit = 0;
+    uint8_t NoteHitDrawn = 0;
+    uint8_t Placeholder = 0;
+    uint8_t SuspendLimits = 0;
+    uint8_t Reading = 0;
+    int32_t SampleIndex = 0;
+    int32_t LoopStartLevel = 0;
+    int32_t LoopEndLevel = 0;
+    int32_t LoopStartOffset = 0;
+    int32_t LoopEndOffset = 0;
+    int32_t SampleLength = 0;
+    uint8_t Loops = 0;
+    std::unique_ptr<ObjectHolder> Holder;
+    SfzRegion* Next = nullptr; // owned
+
+private:
+    void Init(bool active, UndoJournal* journal);
+    SfzParam* LastParam = nullptr;
+};

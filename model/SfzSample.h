@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/core/ObjectHolder.h"
+#include "platform/core/StringList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SfzSample;
+
+// One row of the sample list view: the name, the entry, and where its file is.
+struct SampleListItem {
+    std::string Caption;
+    SfzSample* Data = nullptr;
+    std::string SubItem; // the path, "Extract from " + the SoundFont's path, or "(missing)"
+};
+
+// One entry of a document's sample table. Entries form a chain owned by the document; an entry
+// owns the rest of the chain after it.
+class SfzSample {
+public:
+    SfzSample();
+    ~SfzSample(); // deletes the rest of the chain (iteratively)
+    SfzSample(const SfzSample&) = delete;
+    SfzSample& operator=(const SfzSample&) = delete;
+
+    // Name := text; NoteKey := the text up to its longest note name + the note as three digits.
+    void SetName(const std::string& text);
+    // For this entry and every following listed one, in chain order.
+    void AddToListView(std::vector<SampleListItem>& items);
+    void AddToStringList(StringList& list);
+
+    std::string Name; // as "sample" values write it
+    std::string Path; // the file found on disk; empty when missing or never located
+    std::string NoteKey;
+    int32_t Pending = -1; // -1 new, 0 located or extracted, 1 waits to be extracted
+    uint8_t Listed = 1;
+    std::unique_ptr<ObjectHolder> Holder;
+    std::string SoundfontPath;
+    int32_t SampleRate = 0;
+    int32_t LoopStart = 0;
+    int32_t LoopEnd = 0; // not 0: regions playing the sample get a "loop_mode" param
+    int32_t Length = 0;
+    int32_t Channels = 1;
+    int32_t Start = 0;
+    int32_t End = 0;
+    int32_t LinkedStart = 0;
+    int32_t LinkedEnd = 0;
+    uint8_t OriginalPitch = 0;
+    int8_t PitchCorrection = 0;
+    uint16_t SampleLink = 0;
+    int32_t SampleType = 0;
+    uint8_t WriteLoop = 0;
+    SfzSample* Next = nullptr; // owned
+};
+
+// The note-order key of a sample name.
+std::string SampleNoteKey(const std::string& name);
