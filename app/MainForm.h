@@ -1,0 +1,292 @@
+#pragma once
+
+#include "model/ValueCell.h"
+#include "platform/core/Dialogs.h"
+#include "platform/core/StringList.h"
+#include "platform/qt/GridView.h"
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class SfzInstrument;
+
+extern const char* const ApplicationTitle; // "Zumar - sfz format editor"
+extern const char* const MainTitle;        // the caption while the document has no file
+
+// What the file watch compares of a file.
+struct FileData {
+    std::uint32_t Attributes = 0;
+    std::int64_t CreationTime = 0;
+    std::int64_t AccessTime = 0;
+    std::int64_t WriteTime = 0;
+    std::uint64_t Size = 0;
+};
+
+// The main window: the region grid, the sample list, the comments and the player's page, with
+// the menus, toolbar and timers that drive them.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The message boxes and file dialogs; tests put scripted ones in. Not owned.
+    void SetDialogs(Dialogs* dialogs) { Ask = dialogs; }
+    // The program's arguments after its own name, as the start-up sequence reads them.
+    void SetArguments(std::vector<std::string> arguments) { Arguments = std::move(arguments); }
+    bool Started() const { return StartupDone; }
+
+    // --- state shared with the other windows ---
+    SfzInstrument* Document = nullptr;
+    SfzInstrument* TemplatesDocument = nullptr;
+    StringList Settings;
+    StringList RecentFiles;
+    StringList TemplateKeywords;
+    ValueCell GroupMarker{99, 0, 0};
+    std::int32_t Grouping = 1;
+    std::string ProgramFolder; // with its trailing "/"
+    std::string MidiInName;
+    std::string WaveOutName;
+    std::string PlayerPath;
+    bool Auditioning = false;
+    std::string LastSfzPath;
+    std::string LastSoundfontPath;
+    std::string LastSamplePath;
+    std::string PreviewFile;
+    std::string EditBackup;
+    std::int32_t CurrentCol = -1;
+    std::int32_t CurrentRow = -1;
+    std::int32_t LastMouseRow = -1;
+    std::int32_t LastMouseCol = -1;
+    std::int32_t HelpColumn = -1;
+    bool ConfirmReload = true;
+    bool Busy = true;
+    bool RestartingAudio = false;
+    QWidget* EditorHost = nullptr;
+    FileData DocumentFileData;
+    FileData TemplatesFileData;
+    std::string ClosedAtStart; // the clean-close marker as the settings held it
+
+    // --- components ---
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* SpeedButton4 = nullptr; // New
+    QToolButton* SpeedButton3 = nullptr; // Open
+    QToolButton* SpeedButton2 = nullptr; // Save
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* RegionTools = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QToolButton* Samples = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* Preview = nullptr;
+    QSlider* Volume = nullptr;
+    QLabel* Overload = nullptr;
+    QToolButton* Keyboard = nullptr;
+
+    QWidget* Panel1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* RegionTab = nullptr;
+    QWidget* SampleTab = nullptr;
+    QWidget* CommentTab = nullptr;
+    QWidget* Sfz = nullptr;
+    GridView* RegionView = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTreeWidget* SampleView = nullptr;
+    QPlainTextEdit* CommentMemo = nullptr;
+    GridView* SpecialGrid = nullptr;
+    QWidget* SfzPanel = nullptr;
+    QPlainTextEdit* Log = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Reopen1 = nullptr;
+    QAction* Addsamples1 = nullptr;
+    QAction* Import = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Exit1 = nullptr;
+    std::array<QAction*, 5> recent{}; // recent0 to recent4
+    QMenu* Edit1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* NewRegion1 = nullptr;
+    QMenu* View1 = nullptr;
+    QActionGroup* NoteStyleGroup = nullptr;
+    QAction* Notenumbers1 = nullptr;
+    QAction* Notesharps1 = nullptr;
+    QAction* Noteflats1 = nullptr;
+    QAction* Hints1 = nullptr;
+    QAction* InputControls1 = nullptr;
+    QAction* Keyboard1 = nullptr; // "Show Keyboard"
+    QMenu* AddOpcode = nullptr;
+    QAction* OtherOpcode = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* Settings1 = nullptr;
+    QAction* Previewnow = nullptr;
+    QAction* AutoReload = nullptr;
+    QAction* RegionTools1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* FileHelp1 = nullptr;
+
+    QMenu* PopupMenu1 = nullptr; // never shown: carries shortcuts only
+    QAction* Extra1 = nullptr;
+    QAction* Copy2 = nullptr;
+    QAction* Paste2 = nullptr;
+    QAction* Cut2 = nullptr;
+    QAction* Escape = nullptr;
+    QAction* MainTab = nullptr;
+    QMenu* ColPopup = nullptr;
+    QAction* MoreHelp1 = nullptr;
+    QMenu* Template1 = nullptr;
+    QAction* Create1 = nullptr; // "Set ..."
+    QAction* Apply2 = nullptr;
+    QAction* Decrement1 = nullptr;
+    QAction* CoarseDown1 = nullptr;
+    QAction* Increment1 = nullptr;
+    QAction* CoarseUp1 = nullptr;
+    QMenu* PopupMenu2 = nullptr; // attached to nothing
+    QAction* Help2 = nullptr;
+
+    FileDialogRequest OpenDialog1;
+    FileDialogRequest OpenSfz;
+    FileDialogRequest SaveDialog1;
+    FileDialogRequest OpenSample;
+    QTimer* FileTimer = nullptr;
+    QTimer* MidiTimer = nullptr;
+
+    // --- start-up and shut-down ---
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormActivate();
+    void FormResize();
+    void Exit1Click();
+    void AppHint();
+
+    // --- handlers that need no document ---
+    void HideInputControls();
+    void Hints1Click();
+    void InputControls1Click();
+    void AutoReloadClick();
+    void MainTabClick();
+    void KeyboardClick();
+    void RegionToolsClick();
+    void Settings1Click();
+    void Notenumbers1Click();
+    void Notesharps1Click();
+    void Noteflats1Click();
+    void InstrumentListClick();
+    void Timer1Timer();
+    void RegionViewTopLeftChanged();
+    void RegionViewDblClick();
+    void RegionViewMouseUp(Qt::MouseButton button);
+
+    // --- handlers of the current document; their bodies come with the document model ---
+    void AddInstClick();
+    void OpenFileClick();
+    void Reopen1Click();
+    void recent0Click(int index);
+    void Save1Click();
+    void SaveAs1Click();
+    void ImportClick();
+    void AddSampleClick();
+    bool LoadSfzFile(const std::string& path, bool quiet);
+    void RefreshView();
+    void RestartAudio();
+    void SfzPanelEnter();
+    void SfzPanelExit();
+    void Edit1Click();
+    void Undo1Click();
+    void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    void AddRegionClick();
+    void OtherOpcodeClick();
+    void OpcodeMenuClick(QAction* item);
+    void PreviewClick();
+    void About1Click();
+    void Help1Click();
+    void FileHelp1Click();
+    void MoreHelp1Click();
+    void Template1Click();
+    void Create1Click();
+    void Apply2Click();
+    void Increment1Click(QAction* sender);
+    void Decrement1Click(QAction* sender);
+    void EscapeClick();
+    void FileTimerTimer();
+    void MidiTimerTimer();
+    void VolumeChange();
+    void LogChange();
+    void CommentMemoChange();
+    void SampleViewDblClick();
+    void RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelRect& rect,
+                            GridDrawState state);
+    void RegionViewSelectCell(int col, int row, bool& canSelect);
+    void RegionViewGetEditText(int col, int row, std::string& value);
+    void RegionViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void RegionViewMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void RegionViewKeyDown(int& key, Qt::KeyboardModifiers shift, bool autoRepeat);
+    void RegionViewKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void TrackBar1Change();
+    void ComboBox1Change();
+    void SpecialGridSetEditText(int col, int row, const std::string& value);
+    void CommentTabEnter();
+    void RegionTabShow();
+    void RegionTabHide();
+    void RegionTabExit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreatePages();
+    void CreateMenus();
+    void CreatePopups();
+    void BuildOpcodesMenu();
+    void ApplySettings();
+    void StoreSettings();
+    void OpenFromCommandLine();
+
+    std::unique_ptr<Dialogs> OwnDialogs;
+    Dialogs* Ask = nullptr;
+    std::vector<std::string> Arguments;
+    bool ShowHints = true;
+    bool StartupQueued = false;
+    bool StartupDone = false;
+    bool ClosingDone = false;
+};
+
+extern TForm1* Form1;
