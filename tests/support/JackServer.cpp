@@ -44,10 +44,19 @@ JackServer::JackServer() {
     // jackd1 keeps its metadata under the default server name, so the server gets it too.
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
 
+    // jackd1 runs only a handful of servers per user at once: wait for a free slot.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Spawn() && error_.find("too many servers") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + getpid() % 100));
+}
+
+bool JackServer::Spawn() {
+    error_.clear();
     pid_ = fork();
     if (pid_ < 0) {
         error_ = "fork failed";
-        return;
+        return false;
     }
     if (pid_ == 0) {
         // The server must not outlive a test that crashed.
@@ -63,6 +72,7 @@ JackServer::JackServer() {
         _exit(127);
     }
     running_ = WaitReady();
+    return running_;
 }
 
 bool JackServer::WaitReady() {

@@ -20,6 +20,7 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
+    bool Spawn();
     bool WaitReady();
     std::string name_;
     std::string log_;

@@ -1,0 +1,105 @@
+#include "audition/AudioThread.h"
+#include "tests/player/PlayerFixture.h"
+#include "tests/support/JackRecorder.h"
+#include "tests/support/JackServer.h"
+
+#include <RtMidi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms) {
+    auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+int IndexOf(const std::vector<std::string>& names, const std::string& part) {
+    auto it = std::find_if(names.begin(), names.end(),
+                           [&](const std::string& n) { return n.find(part) != std::string::npos; });
+    return it == names.end() ? -1 : int(it - names.begin());
+}
+
+// The whole road: a JACK MIDI port plays a key through the MIDI input, the player renders the
+// instrument, and the audio device plays the blocks; then Stop closes everything.
+TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
+    JackServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder folder;
+    WaveSpec sine;
+    sine.frequency = 440.0;
+    sine.seconds = 4.0;
+    WriteWave(folder.Path() + "/a4.wav", sine);
+    std::string sfz =
+        folder.Write("sine.sfz", "<region> sample=a4.wav pitch_keycenter=69 ampeg_release=0.01\n");
+
+    RtMidiOut keyboard(RtMidi::UNIX_JACK, "zumar-keys");
+    keyboard.openVirtualPort("out");
+    int midi = IndexOf(MidiIn::DeviceNames(), "zumar-keys:out");
+    int audio = IndexOf(WaveOut::DeviceNames(), "system");
+    ASSERT_GE(midi, 0);
+    ASSERT_GE(audio, 0);
+
+    auto thread = std::make_unique<AudioThread>(true, SFZ_DLL);
+    ASSERT_NE(thread->Effect, nullptr);
+    CurrentAudioThread = thread.get();
+    EXPECT_EQ(thread->LoadSfz(sfz), 0);
+    ASSERT_EQ(thread->Start(audio, midi), 0);
+    JackRecorder recorder("Zumar", 8.0);
+    ASSERT_EQ(recorder.Error(), "");
+
+    // E5, seven semitones above the sample's key.
+    const double expected = 440.0 * std::pow(2.0, 7.0 / 12.0);
+    std::vector<unsigned char> on = {0x91, 76, 127}, off = {0x81, 76, 0};
+    keyboard.sendMessage(&on);
+    ASSERT_TRUE(WaitUntil([&] { return thread->KeyVelocity[76] == 127; }));
+    EXPECT_EQ(thread->NoteStruck, 1);
+    EXPECT_EQ(thread->KeysChanged, 1);
+    thread->KeysChanged = 0;
+    std::size_t onAt = recorder.Frames();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > onAt + 2 * 44100; }));
+    keyboard.sendMessage(&off);
+    ASSERT_TRUE(WaitUntil([&] { return thread->KeyVelocity[76] == 0; }));
+    EXPECT_EQ(thread->KeysChanged, 1);
+    std::size_t offAt = recorder.Frames();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > offAt + 44100; }));
+
+    auto stopping = Clock::now();
+    EXPECT_EQ(thread->Stop(), 0);
+    EXPECT_LT(Clock::now() - stopping, 1500ms);
+    EXPECT_EQ(thread->Running, 0);
+    EXPECT_EQ(thread->Effect, nullptr);
+    EXPECT_EQ(thread->MidiInHandle, nullptr);
+    EXPECT_EQ(thread->WaveOutHandle, nullptr);
+    EXPECT_EQ(thread->Overloaded, 0);
+    thread.reset();
+    CurrentAudioThread = nullptr;
+
+    // The note sounds within the three queued blocks (279 ms) after the key went down, and
+    // then without a gap until it is released: the loop keeps the device fed in real time.
+    const std::vector<float>& left = recorder.Channel(0);
+    const std::vector<float>& right = recorder.Channel(1);
+    std::size_t from = onAt + 3 * 4096 + 2048, to = offAt;
+    EXPECT_LT(std::abs(Cents(MeasureFrequency(left, from, to), expected)), 5.0);
+    EXPECT_LT(std::abs(Cents(MeasureFrequency(right, from, to), expected)), 5.0);
+    for (std::size_t at = from; at + 512 <= to; at += 512)
+        ASSERT_GT(Rms(left, at, at + 512), 0.05) << "a gap at frame " << at - onAt;
+    std::size_t released = offAt + 3 * 4096 + 4096;
+    EXPECT_LT(Rms(left, released, offAt + 44100), 1e-3);
+}
+
+} // namespace
