@@ -137,13 +137,13 @@ void SfzInstrument::MarkUsedOpcodes() {
         def->Used = 0;
         def->Column = -99;
     }
-    std::unordered_set<std::string> pairs;
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
-        for (SfzParam* param = region->Params; param != nullptr; param = param->Next) {
+        for (SfzParam* param = region->Params; param != nullptr; param = param->Next)
             param->Def->Used = 1;
-            if (!param->Def->PairName.empty())
-                pairs.insert(param->Def->PairName);
-        }
+    std::unordered_set<std::string> pairs;
+    for (const SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next)
+        if (def->Used && !def->PairName.empty())
+            pairs.insert(def->PairName);
     for (SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next)
         if (!def->PairName.empty() && def->Name.back() != 'N' && pairs.count(def->PairName))
             def->Used = 1;

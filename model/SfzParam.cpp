@@ -69,7 +69,9 @@ void SfzParam::InitText(const std::string& text) {
 }
 
 void SfzParam::Reparse() {
-    if (Def->IsRow)
+    // Only a list's entries can change under a value: reading a value of any other kind back
+    // from its own text gives the same cell.
+    if (Def->IsRow || !Def->IsList)
         return;
     Def->ParseValue(GetValueText(), Cell);
 }

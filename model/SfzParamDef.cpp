@@ -232,6 +232,15 @@ std::string SfzParamDef::SortKeyText(const ValueCell& cell, bool ascending) cons
     return buffer;
 }
 
+SfzParamDef* SfzParamDef::RangePartner() const {
+    if (PartnerFound == nullptr && !Role.empty()) {
+        const int entry = RangePairs.IndexOf(PairName + (Role == "range1" ? "range2" : "range1"));
+        if (entry >= 0)
+            PartnerFound = RangePairs.Objects(entry)->As<SfzParamDef>();
+    }
+    return PartnerFound;
+}
+
 void SfzParamDef::ListUsedNames(StringList& list) const {
     for (const SfzParamDef* def = this; def != nullptr; def = def->Next)
         if (def->Used && !def->IsRow)

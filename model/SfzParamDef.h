@@ -31,6 +31,9 @@ public:
     // Adds a grid column for each used def from this one to the chain's end: header = Name,
     // width = FixedWidth or the name's text width + 6. The flag has no effect.
     void AddGridColumns(TStringGrid& grid, bool flag);
+    // The other member of this def's range pair, as RangePairs registers it; null when it is
+    // not registered (yet).
+    SfzParamDef* RangePartner() const;
     // Appends name and Holder of each used def (kind "row" excepted) from this one on.
     void ListUsedNames(StringList& list) const;
     // The first def from this one on shown in the column; null when none.
@@ -90,6 +93,8 @@ public:
 
 private:
     StringList* OwnChoices = &Choices;
+    // RangePairs only grows, so a partner once found stays the first match.
+    mutable SfzParamDef* PartnerFound = nullptr;
     void StoreText(const std::string& text, ValueCell& cell) const;
 };
 

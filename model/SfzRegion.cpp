@@ -142,23 +142,16 @@ SfzParam* SfzRegion::GetOrAddParamAtColumn(int column) {
     return def == nullptr ? nullptr : GetOrAddParam(def);
 }
 
-namespace {
-SfzParamDef* Partner(const SfzParamDef* def, const char* otherRole) {
-    const int entry = RangePairs.IndexOf(def->PairName + otherRole);
-    return entry < 0 ? nullptr : RangePairs.Objects(entry)->As<SfzParamDef>();
-}
-} // namespace
-
 void SfzRegion::UpdateLimits() {
     if (SuspendLimits)
         return;
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
         const SfzParamDef* def = param->Def;
         if (def->Role == "range1") {
-            if (SfzParamDef* partner = Partner(def, "range2"))
+            if (SfzParamDef* partner = def->RangePartner())
                 param->Max = GetOrAddParam(partner)->Cell.Value;
         } else if (def->Role == "range2") {
-            if (SfzParamDef* partner = Partner(def, "range1"))
+            if (SfzParamDef* partner = def->RangePartner())
                 param->Min = GetOrAddParam(partner)->Cell.Value;
         } else if (def->IsSample) {
             // Sample names keep their letter case, as the sample list does.

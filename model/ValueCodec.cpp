@@ -2,7 +2,6 @@
 
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
-#include "platform/core/Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,10 +11,21 @@ namespace {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// Trim without a copy.
+std::string_view TrimView(std::string_view text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
 } // namespace
 
 bool IsNumber(std::string_view text) {
-    const std::string t = Trim(text);
+    const std::string_view t = TrimView(text);
     size_t p = 0;
     int digits = 0;
     if (p < t.size() && t[p] == '-')
@@ -47,7 +57,7 @@ int64_t ReadWholeNumber(std::string_view text) {
 }
 
 bool ScaleDigitsExactly(std::string_view text, int decimals, int64_t& scaled) {
-    const std::string t = Trim(text);
+    const std::string_view t = TrimView(text);
     size_t p = 0;
     const bool negative = p < t.size() && t[p] == '-';
     if (negative)
@@ -82,7 +92,7 @@ bool ScaleDigitsExactly(std::string_view text, int decimals, int64_t& scaled) {
 }
 
 double ReadDouble(std::string_view text) {
-    const std::string t = Trim(text);
+    const std::string_view t = TrimView(text);
     double value = 0;
     const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
     if (result.ec == std::errc::result_out_of_range) {

@@ -1,0 +1,58 @@
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
+#include "platform/core/DataGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// 30 opcodes of different kinds, range pairs among them.
+const char* const Opcodes[30] = {
+    "sample",          "lokey",         "hikey",         "lovel",          "hivel",
+    "pitch_keycenter", "transpose",     "tune",          "volume",         "pan",
+    "width",           "position",      "cutoff",        "resonance",      "fil_type",
+    "ampeg_attack",    "ampeg_decay",   "ampeg_sustain", "ampeg_release",  "fileg_attack",
+    "fileg_decay",     "fileg_sustain", "fileg_release", "pitcheg_attack", "amplfo_freq",
+    "amplfo_depth",    "offset",        "end",           "loop_mode",      "trigger"};
+
+std::unique_ptr<SfzInstrument> MakeDocument(int regions) {
+    auto doc = std::make_unique<SfzInstrument>();
+    CurrentSampleList = &doc->SampleNames;
+    for (int i = 0; i < regions; ++i) {
+        SfzRegion* region = doc->AddRegion();
+        for (int k = 0; k < 30; ++k) {
+            const std::string value = k == 0 ? "s" + std::to_string(i % 500) + ".wav"
+                                             : std::to_string((i * 31 + k) % 100);
+            region->SetOpcode(Opcodes[k], value);
+        }
+    }
+    return doc;
+}
+
+// The refresh of the region grid: columns, sort by the second column, fill every row.
+void SortAndFill(benchmark::State& state) {
+    ClearOpcodeCatalogue();
+    BuildOpcodeCatalogue();
+    const auto doc = MakeDocument(static_cast<int>(state.range(0)));
+    doc->SortColumn = 2;
+    for (auto _ : state) {
+        TStringGrid grid;
+        grid.SetColCount(1);
+        grid.SetRowCount(1);
+        doc->MarkUsedOpcodes();
+        OpcodeCatalogue->AddGridColumns(grid, false);
+        doc->SortRegions();
+        doc->FillGrid(grid);
+        benchmark::DoNotOptimize(grid.RowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ClearOpcodeCatalogue();
+}
+
+BENCHMARK(SortAndFill)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "CatalogueFixture.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "platform/core/DataGrid.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Document : public FreshCatalogue {
+protected:
+    void SetUp() override {
+        FreshCatalogue::SetUp();
+        NoteDisplayMode = 0;
+        doc.SortColumn = 0; // the selector column: rows in creation order unless a test sorts
+        grid.SetTextWidthFunction(
+            [](std::string_view text) { return static_cast<int>(text.size()) * 7; });
+    }
+
+    // What the main window's refresh does: columns from the used opcodes, sort, fill.
+    void Refresh() {
+        doc.MarkUsedOpcodes();
+        grid.SetColCount(1);
+        grid.SetRowCount(1);
+        OpcodeCatalogue->AddGridColumns(grid, false);
+        doc.SortRegions();
+        doc.FillGrid(grid);
+    }
+
+    SfzRegion* Add(const char* opcode, const char* value) {
+        SfzRegion* region = doc.AddRegion();
+        region->SetOpcode(opcode, value);
+        return region;
+    }
+
+    // The rows' values of one opcode, in row order.
+    std::vector<std::string> Rows(const char* opcode) {
+        std::vector<std::string> values;
+        for (int row = 1; row <= doc.CountRegions(); ++row)
+            values.push_back(doc.FindRegion(row)->GetOpcodeText(opcode));
+        return values;
+    }
+
+    SfzInstrument doc;
+    TStringGrid grid;
+};
+
+TEST_F(Document, NewDocumentIsEmpty) {
+    EXPECT_EQ(doc.CountRegions(), 0);
+    EXPECT_EQ(doc.FindRegion(1), nullptr);
+    EXPECT_FALSE(doc.AnySelected());
+    doc.SortRegions();
+    EXPECT_EQ(doc.CountRegions(), 0);
+    EXPECT_FALSE(doc.HeadRegion->IsActive());
+    EXPECT_EQ(doc.Journal.Newest, nullptr);
+    EXPECT_EQ(doc.Journal.Modified, 0);
+    EXPECT_EQ(doc.SampleChain->Listed, 0);
+    SfzInstrument fresh;
+    EXPECT_EQ(fresh.SortColumn, 1);
+    EXPECT_EQ(fresh.SortAscending, 1);
+    EXPECT_EQ(fresh.SecondSortColumn, -1);
+    EXPECT_EQ(doc.Holder->As<SfzInstrument>(), &doc);
+}
+
+TEST_F(Document, AddedRegionsAreNumberedBySorting) {
+    SfzRegion* a = doc.AddRegion();
+    SfzRegion* b = doc.AddRegion();
+    EXPECT_EQ(doc.CountRegions(), 2);
+    EXPECT_EQ(doc.FindRegion(1), nullptr); // no rows before the sort
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), a);
+    EXPECT_EQ(doc.FindRegion(2), b);
+    EXPECT_EQ(doc.FindRegion(3), nullptr);
+    ASSERT_TRUE(UndoStep(&doc.Journal)); // the creation of b
+    EXPECT_EQ(doc.FindRegion(2), nullptr);
+}
+
+struct SortCase {
+    const char* Name;
+    bool Ascending;
+    std::vector<const char*> Values; // in creation order
+    std::vector<int> Order;          // creation indexes in row order
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Sorting : public Document, public testing::WithParamInterface<SortCase> {};
+
+TEST_P(Sorting, OrdersRowsStably) {
+    const SortCase& c = GetParam();
+    std::vector<SfzRegion*> regions;
+    for (const char* value : c.Values)
+        regions.push_back(Add("transpose", value));
+    Refresh();
+    doc.SortColumn = FindParamDef("transpose")->Column;
+    doc.SortAscending = c.Ascending;
+    doc.SortRegions();
+    for (size_t row = 0; row < c.Order.size(); ++row)
+        EXPECT_EQ(doc.FindRegion(static_cast<int>(row) + 1), regions[c.Order[row]]) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Document, Sorting,
+    testing::Values(SortCase{"SignedAscending", true, {"60", "-1", "0"}, {1, 2, 0}},
+                    SortCase{"SignedDescending", false, {"60", "-1", "0"}, {0, 2, 1}},
+                    SortCase{"EqualKeepCreationAscending", true, {"5", "5", "1"}, {2, 0, 1}},
+                    SortCase{"EqualKeepCreationDescending", false, {"5", "5", "9"}, {2, 0, 1}}),
+    [](const testing::TestParamInfo<SortCase>& info) { return info.param.Name; });
+
+TEST_F(Document, SortKeys) {
+    SfzRegion* region = Add("transpose", "60");
+    Refresh();
+    const int column = FindParamDef("transpose")->Column;
+    StringList list;
+    region->BuildSortKey(column, true, -1, true, 1, list);
+    EXPECT_EQ(region->SortKey, "8000003C        80000001");
+    EXPECT_EQ(region->PrimarySortKey, "8000003C");
+    EXPECT_EQ(list.Objects(0), region->Holder.get());
+    region->BuildSortKey(column, false, 0, true, 300, list);
+    EXPECT_EQ(region->SortKey, "7FFFFFC3        8000012C");
+    ValueCell unset;
+    unset.Value = -1;
+    EXPECT_EQ(FindParamDef("transpose")->SortKeyText(unset, true), "7FFFFFFF");
+}
+
+TEST_F(Document, SampleColumnSortsByNoteKey) {
+    doc.HasFile = 0;
+    doc.FindOrAddSample("Piano_C#4.wav");
+    doc.FindOrAddSample("Piano_A1.wav");
+    doc.FindOrAddSample("Piano_c4.wav");
+    doc.SampleNames.Clear();
+    doc.SampleChain->AddToStringList(doc.SampleNames);
+    CurrentSampleList = &doc.SampleNames;
+    SfzRegion* sharp = Add("sample", "Piano_C#4.wav");
+    SfzRegion* low = Add("sample", "Piano_A1.wav");
+    SfzRegion* c4 = Add("sample", "Piano_c4.wav");
+    SfzRegion* unknown = Add("sample", "zzz.wav"); // no entry: sorts by its text
+    Refresh();
+    doc.SortColumn = FindParamDef("sample")->Column;
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), low);
+    EXPECT_EQ(doc.FindRegion(2), c4);
+    EXPECT_EQ(doc.FindRegion(3), sharp);
+    EXPECT_EQ(doc.FindRegion(4), unknown);
+    EXPECT_EQ(low->PrimarySortKey, "Piano_033");
+    doc.SortAscending = 0;
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), sharp);
+    EXPECT_EQ(doc.FindRegion(2), c4);
+    EXPECT_EQ(doc.FindRegion(3), low);
+    EXPECT_EQ(doc.FindRegion(4), unknown); // the text keeps its ascending form
+}
+
+TEST_F(Document, InvertedNoteKeysSortInReverse) {
+    const std::vector<std::string> keys = {"piano_060",         "Piano_061", "piano", "piano_0611",
+                                           "\xc3\xa9t\xc3\xa9", "",          "B",     "a"};
+    for (const std::string& a : keys)
+        for (const std::string& b : keys) {
+            const int ascending = CompareTextBlind(a, b);
+            const int descending = CompareTextBlind(InvertSortKey(a), InvertSortKey(b));
+            if (ascending < 0)
+                EXPECT_GT(descending, 0) << a << " " << b;
+            else if (ascending > 0)
+                EXPECT_LT(descending, 0) << a << " " << b;
+            else
+                EXPECT_EQ(descending, 0) << a << " " << b;
+        }
+}
+
+TEST_F(Document, DeletedRegionsAreNotFoundCountedOrSorted) {
+    SfzRegion* a = Add("volume", "1");
+    SfzRegion* b = Add("volume", "2");
+    doc.SortRegions();
+    b->SetActive(false);
+    doc.SelectRegions(nullptr, 0, true); // sets b's flag too
+    EXPECT_EQ(b->Selected, 1);
+    EXPECT_EQ(doc.CountRegions(), 1);
+    EXPECT_EQ(doc.FindRegion(2), nullptr);
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), a);
+    EXPECT_EQ(b->Row, 2); // keeps its last row
+    EXPECT_EQ(b->GetOpcodeText("volume"), "2");
+}
+
+TEST_F(Document, DeleteSelectedAndUndo) {
+    Add("volume", "1");
+    Add("volume", "2");
+    Add("volume", "3")->Selected = 0;
+    UndoClear(&doc.Journal);
+    doc.DeleteSelected();
+    EXPECT_EQ(doc.CountRegions(), 1);
+    while (UndoStep(&doc.Journal)) {
+    }
+    EXPECT_EQ(doc.CountRegions(), 3);
+    doc.SortRegions();
+    EXPECT_EQ(Rows("volume"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(Document, PlaceholdersAreRemoved) {
+    doc.AddRegion()->Placeholder = 1;
+    Add("volume", "1");
+    EXPECT_EQ(doc.RemovePlaceholders(), 1);
+    EXPECT_EQ(doc.CountRegions(), 1);
+    EXPECT_EQ(doc.RemovePlaceholders(), 0);
+}
+
+TEST_F(Document, Keywords) {
+    Add("keyword", "pad");
+    Add("volume", "1");
+    SfzRegion* empty = Add("keyword", "");
+    Add("keyword", "gone")->SetActive(false);
+    StringList list;
+    list.Add("old");
+    doc.GetKeywords(list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0], "pad");
+    EXPECT_EQ(list[1], "");
+    EXPECT_EQ(list.Objects(1), empty->Holder.get());
+}
+
+TEST_F(Document, Selection) {
+    std::vector<SfzRegion*> regions;
+    for (int i = 0; i < 5; ++i)
+        regions.push_back(doc.AddRegion());
+    doc.SortRegions();
+    EXPECT_EQ(doc.SelectRegions(nullptr, 0, false), 0);
+    EXPECT_FALSE(doc.AnySelected());
+    // A range without an anchor selects only its row and anchors there.
+    EXPECT_EQ(doc.SelectRegions(nullptr, -3, false), 0);
+    EXPECT_EQ(doc.SelectionAnchor, regions[2]);
+    EXPECT_EQ(regions[2]->Selected, 1);
+    EXPECT_EQ(regions[1]->Selected, 0);
+    doc.SelectRegions(nullptr, -5, false);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(regions[i]->Selected, i >= 2 ? 1 : 0) << i;
+    doc.SelectRegions(nullptr, -1, false);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(regions[i]->Selected, i <= 2 ? 1 : 0) << i;
+    EXPECT_EQ(doc.SelectRegions(nullptr, 5, true), 1); // Ctrl-click toggles
+    EXPECT_EQ(regions[4]->Selected, 1);
+    EXPECT_EQ(doc.SelectionAnchor, regions[4]);
+    doc.SelectRegions(nullptr, 5, true);
+    EXPECT_EQ(regions[4]->Selected, 0);
+    doc.SelectRegions(nullptr, -4, true); // keeps the rest
+    EXPECT_EQ(regions[0]->Selected, 1);
+    EXPECT_EQ(regions[3]->Selected, 1);
+    EXPECT_EQ(regions[4]->Selected, 1);
+    EXPECT_EQ(doc.SelectRegions(nullptr, 0, true), 0);
+    EXPECT_EQ(doc.SelectionAnchor, nullptr);
+}
+
+TEST_F(Document, UsedOpcodesBecomeColumnsWithTheirPartners) {
+    doc.HeadRegion->SetOpcode("hikey", "");
+    Add("locc64", "3");
+    Add("volume", "1");
+    doc.MarkUsedOpcodes();
+    EXPECT_EQ(FindParamDef("lokey")->Used, 1);
+    EXPECT_EQ(FindParamDef("hikey")->Used, 1);
+    EXPECT_EQ(FindParamDef("volume")->Used, 1);
+    EXPECT_EQ(FindParamDef("locc64")->Used, 1);
+    EXPECT_EQ(FindParamDef("loccN")->Used, 0); // templates never become columns
+    EXPECT_EQ(FindParamDef("pan")->Used, 0);
+    for (const SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next)
+        EXPECT_EQ(def->Column, -99);
+}
+
+TEST_F(Document, FillGridGivesEveryRegionEveryShownOpcode) {
+    SfzRegion* a = Add("volume", "1");
+    SfzRegion* b = Add("pan", "5");
+    Refresh();
+    ASSERT_EQ(grid.RowCount(), 3);
+    const int volume = FindParamDef("volume")->Column;
+    const int pan = FindParamDef("pan")->Column;
+    EXPECT_EQ(grid.Cells(volume, 1), "1");
+    EXPECT_EQ(grid.Cells(pan, 1), "0");
+    EXPECT_EQ(grid.Cells(volume, 2), "0");
+    EXPECT_EQ(grid.Objects(0, 2), b->Holder.get());
+    EXPECT_NE(a->FindParam("pan"), nullptr);
+    EXPECT_NE(b->FindParam("volume"), nullptr);
+}
+
+TEST_F(Document, CellParamsAndDrawing) {
+    SfzRegion* a = Add("volume", "1");
+    Refresh();
+    const int volume = FindParamDef("volume")->Column;
+    EXPECT_EQ(doc.GetCellParam(volume + 1, 1, true), nullptr); // no opcode there
+    EXPECT_EQ(doc.GetCellParam(volume, 2, true), nullptr);     // no region there
+    EXPECT_EQ(doc.GetCellParam(volume, 1, false), a->FindParam("volume"));
+
+    // A region gets a column's param on first use.
+    SfzRegion* b = doc.AddRegion();
+    doc.SortRegions();
+    EXPECT_EQ(b->FindParam("volume"), nullptr);
+    EXPECT_NE(doc.GetCellParam(volume, 2, false), nullptr);
+
+    a->FindParam("volume")->Cell.Value = 2000;
+    grid.SetCell(0, 1, "x");
+    doc.DrawRow(grid, 1);
+    EXPECT_EQ(grid.Cells(volume, 1), "2");
+    EXPECT_EQ(grid.Cells(0, 1), "");
+    doc.DrawCell(grid, volume, 99); // outside the grid: nothing
+    doc.DrawCell(grid, 99, 1);
+    doc.DrawRow(grid, -1);
+}
+
+TEST_F(Document, DrawCellResolvesALateListEntry) {
+    SfzRegion* region = Add("sample", "late.wav");
+    Refresh();
+    const int column = FindParamDef("sample")->Column;
+    EXPECT_TRUE(CellIsText(region->FindParam("sample")->Cell));
+    doc.FindOrAddSample("late.wav");
+    doc.SampleNames.Clear();
+    doc.SampleChain->AddToStringList(doc.SampleNames);
+    CurrentSampleList = &doc.SampleNames;
+    doc.DrawCell(grid, column, 1);
+    EXPECT_FALSE(CellIsText(region->FindParam("sample")->Cell));
+    EXPECT_EQ(region->FindParam("sample")->Cell.Value, 0);
+    EXPECT_EQ(grid.Cells(column, 1), "late.wav");
+}
+
+} // namespace
