@@ -45,6 +45,12 @@ public:
     void DrawCell(TStringGrid& grid, int column, int row);
     void DrawRow(TStringGrid& grid, int row);
 
+    // Writing: sets the group id of every value of the active regions for the grouping mode
+    // (0 no groups, 1 one group, 2 multiple groups).
+    void AssignGroups(int mode);
+    // The clipboard text of the selected active regions, in chain order.
+    std::string SelectedRegionsText();
+
     // Renumbers the active regions 1 to N by the sort columns, stable in chain order.
     void SortRegions();
 

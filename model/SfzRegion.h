@@ -10,6 +10,7 @@
 #include <string>
 
 class SfzParam;
+class SfzTextBuilder;
 class TStringGrid;
 struct UndoJournal;
 
@@ -63,6 +64,12 @@ public:
     // partners' limits as they finally stand.
     void BeginReading() { Reading = 1; }
     void FinishReading();
+
+    // Writing: the region with its group block, values in catalogue order; lastGroup is the
+    // group whose block was written last (0 no groups, below 0 none written yet).
+    void Write(SfzTextBuilder& file, int32_t* lastGroup);
+    // The region as self-contained clipboard text with its comment, values in list order.
+    std::string GetSfzText();
 
     // Sort key of the last sort: primary part, secondary part, then the chain index.
     void BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,

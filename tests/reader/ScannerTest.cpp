@@ -55,7 +55,9 @@ struct ScanCase {
     std::vector<Token> Tokens;
 };
 
-void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const ScanCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class TokenRules : public testing::TestWithParam<ScanCase> {};
 

@@ -26,7 +26,9 @@ struct FileCase {
     bool Valid;
 };
 
-void PrintTo(const FileCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class FilePreparation : public testing::TestWithParam<FileCase> {};
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "model/SfzScanner.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Dialogs;
+class LogPane;
+class SfzInstrument;
+class SfzRegion;
+
+// Applies scanned tokens to a document: regions after "<region>", a group template after
+// "<group>", aliases expanded, comments and "//@" property lines. One parser per scan.
+//
+// Values are taken as read: a region's values are not clamped while it is read, and its limits
+// and range partners are brought up to date once the region ends (at the next header or at the
+// end of the scan), so values beyond their limits survive a load and a save.
+class SfzParser {
+public:
+    SfzParser(LogPane* logPane, SfzInstrument* document);
+    ~SfzParser();
+    SfzParser(const SfzParser&) = delete;
+    SfzParser& operator=(const SfzParser&) = delete;
+
+    void HandleToken(int type, std::string_view text);
+    // Ends the region being read; called once the scan has ended.
+    void Finish();
+
+private:
+    void SetValue(const std::string& name, const std::string& text);
+    void EndRegion();
+
+    [[maybe_unused]] LogPane* Log; // the parser writes nothing to it
+    SfzRegion* Target = nullptr;
+    std::string CurrentName;
+    std::string PendingComment; // comment lines for the target (or the head) not yet set
+    SfzRegion* Head;
+    std::unique_ptr<SfzRegion> GroupTemplate;
+    SfzInstrument* Document;
+};
+
+// Scanner state shared by every scan; one scan at a time, on the GUI thread.
+extern int ScanEndCount;             // ends of input the scan still meets before it stops
+extern SfzParser* CurrentParser;     // receives the tokens while a scan runs
+void ScanSetInput(std::string text); // prepared text the next scan reads
+int ScanNextToken();                 // hands the next token to ParserCallback; 0 at the end
+bool ScanEndOfInput();               // true when the scan is over
+void ParserCallback(int type, std::string_view text);
+
+// Reads pasted text into the document, appending its regions (each creation journalled).
+void ParseStream(SfzInstrument* document, std::string_view text, LogPane* logPane = nullptr);
+
+struct SfzReadResult {
+    bool Opened = true; // false: the file could not be read, Reason says why
+    std::string Reason;
+    bool Valid = true; // false: a block held a byte below 9 and the rest was not read
+};
+
+// Reads the file at path into a freshly created document. A file that is no valid SFZ text is
+// reported with "Not a valid sfz file" (not in quiet mode) and leaves the document without a
+// file, keeping what its valid beginning held, or one empty region.
+SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool quiet,
+                          Dialogs* dialogs, LogPane* logPane = nullptr);

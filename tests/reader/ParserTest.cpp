@@ -1,0 +1,195 @@
+#include "tests/reader/ReaderFixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReadCase {
+    const char* Name;
+    std::string Text;
+    std::string Regions; // Dump of the document read
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class Reading : public ReaderTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(Reading, GivesRegions) {
+    EXPECT_EQ(Dump(*Read(GetParam().Text)), GetParam().Regions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reading,
+    testing::Values(
+        ReadCase{"AliasAnyCase", "<region> Key=62\n<region> KEY=61",
+                 "<region> lokey=62 hikey=62 pitch_keycenter=62\n"
+                 "<region> lokey=61 hikey=61 pitch_keycenter=61\n"},
+        ReadCase{"OtherHeadersIgnored", "<region> lokey=10 <Region> hikey=20 <control> lovel=5",
+                 "<region> lokey=10 hikey=20 lovel=5\n"},
+        ReadCase{"ValuesBeforeFirstHeaderLost", "lokey=10 foo=bar\n<region> hikey=20",
+                 "<region> hikey=20\n"},
+        ReadCase{"GroupValuesCopied",
+                 "<group>\nlovel=64\n<region>\nsample=a.wav\n<region>\nsample=b.wav\n"
+                 "<group>\n<region>\nsample=c.wav",
+                 "<region> sample=a.wav lovel=64\n<region> sample=b.wav lovel=64\n"
+                 "<region> sample=c.wav\n"},
+        ReadCase{"GroupCommentDropped",
+                 "<group>\nlovel=64\n// about the group\n<region>\nsample=a.wav",
+                 "<region> sample=a.wav lovel=64\n"},
+        ReadCase{"RegionComments", "<region> // hi\nlokey=60\n\n  // c\n//second",
+                 "<region> lokey=60\ncomment[ hi\r\n c\r\nsecond\r\n]\n"},
+        ReadCase{"CommentKeepsInnerSlashes", "<region>\n// see a/b",
+                 "<region>\ncomment[ see a/b\r\n]\n"},
+        ReadCase{"CommentInsideValueIsText", "<region> volume=-6 // soft",
+                 "<region> volume=-6 // soft\n"},
+        ReadCase{"ValueWithoutNameDropped", "<region> foo lokey=3", "<region> lokey=3\n"},
+        ReadCase{"AbsoluteSamplePath", "<region> sample=/home/me/piano.wav",
+                 "<region> sample=/home/me/piano.wav\n"},
+        ReadCase{"CrLfAndBlankLines",
+                 "<region>\r\nlokey=60\r\n\r\nhikey=62\r\n\r\n<region>\r\nlokey=1",
+                 "<region> lokey=60 hikey=62\n<region> lokey=1\n"},
+        ReadCase{"LastLineWithoutLineFeed", "<region>\nsample=a b.wav",
+                 "<region> sample=a b.wav\n"},
+        ReadCase{"ControlValueResets", "<region> volume=-3 volume=\x01", "<region>\n"},
+        ReadCase{"RunTimeAndNumberedOpcodes", "<region> my_opcode=Some Text locc64=10 hicc64=90",
+                 "<region> my_opcode=Some Text locc64=10 hicc64=90\n"},
+        ReadCase{"PastedCtrlZIsText", "<region> my_opcode=a\x1a b", "<region> my_opcode=a\x1a b\n"},
+        // Values read are not clamped, neither to their limits nor to their range partner.
+        ReadCase{"ValuesBeyondLimitsKept",
+                 "<region> eq1_bw=2 cutoff=22000 lokey=70 hikey=60 xfin_locc1=20 xfin_hicc1=40",
+                 "<region> lokey=70 hikey=60 cutoff=22000 eq1_bw=2 xfin_locc1=20 xfin_hicc1=40\n"},
+        ReadCase{"PartnersReadInEitherOrder",
+                 "<region> xfin_hicc1=40 xfin_locc1=20 on_hicc7=30 on_locc7=10\n"
+                 "<region> xfout_locc2=100 xfout_hicc2=110",
+                 "<region> xfin_hicc1=40 xfin_locc1=20 on_hicc7=30 on_locc7=10\n"
+                 "<region> xfout_locc2=100 xfout_hicc2=110\n"},
+        ReadCase{"GroupValuesNotClamped", "<group> lokey=70 hikey=60 <region> sample=a.wav",
+                 "<region> sample=a.wav lokey=70 hikey=60\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ReaderTest, CommentsBeforeTheFirstHeaderAndPropertiesGoToTheDocument) {
+    auto document = Read("// Piano\n//@sample_url=a/b/c.htm\n//@=x\n//@author=me=you\n<region>\n"
+                         "//@inside=1\nlokey=1");
+    EXPECT_EQ(document->HeadRegion->GetComment(), " Piano\r\n\r\n\r\n\r\n");
+    ASSERT_EQ(document->Properties.Count(), 3);
+    EXPECT_EQ(document->Properties[0], "sample_url=a/b/c.htm");
+    EXPECT_EQ(document->Properties[1], "author=me=you");
+    EXPECT_EQ(document->Properties[2], "inside=1");
+    EXPECT_EQ(ActiveRegions(*document).at(0)->GetComment(), "\r\n");
+}
+
+TEST_F(ReaderTest, PropertyValuesAreCut) {
+    auto document = Read("//@long=" + std::string(20000, 'v'));
+    ASSERT_EQ(document->Properties.Count(), 1);
+    EXPECT_EQ(document->Properties[0], "long=" + std::string(9999, 'v'));
+}
+
+TEST_F(ReaderTest, ReadsAMegabyteValueWhole) {
+    std::string value;
+    while (value.size() < 1'000'000)
+        value += "word /x ";
+    value.pop_back();
+    auto document = Read("<region>\nmy_text=" + value + "\nlokey=5");
+    SfzRegion* region = ActiveRegions(*document).at(0);
+    EXPECT_EQ(Value(region, "my_text"), value);
+    EXPECT_EQ(Value(region, "lokey"), "5");
+}
+
+TEST_F(ReaderTest, PasteAppendsJournalledRegions) {
+    auto document = Read("<region> lokey=1");
+    UndoClear(&document->Journal);
+    ParseStream(document.get(), "<region> lokey=2\n<region> lokey=3");
+    EXPECT_EQ(document->CountRegions(), 3);
+    while (UndoStep(&document->Journal)) {
+    }
+    EXPECT_EQ(document->CountRegions(), 1);
+    EXPECT_EQ(Value(ActiveRegions(*document).at(0), "lokey"), "1");
+}
+
+TEST_F(ReaderTest, CommentLinesOfOneRegionCostLinearTime) {
+    std::string text = "<region>\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "x=1\n// line\n";
+    auto document = Read(text);
+    EXPECT_EQ(ActiveRegions(*document).at(0)->GetComment().size(), 100000u * 7);
+}
+
+class FileRead : public ReaderTest {
+protected:
+    SfzReadResult Load(const std::string& path, bool quiet = false) {
+        Document = std::make_unique<SfzInstrument>();
+        Document->HasFile = 1;
+        Document->FullPath = path;
+        SfzReadResult result = ReadSfzFile(Document.get(), path, quiet, &Boxes);
+        Document->SortRegions();
+        return result;
+    }
+    std::unique_ptr<SfzInstrument> Document;
+    RecordingDialogs Boxes;
+};
+
+std::string Regions(int count) {
+    std::string text;
+    for (int i = 0; text.size() < static_cast<size_t>(count); ++i)
+        text += "<region> sample=s" + std::to_string(i) + ".wav lokey=" + std::to_string(i % 128) +
+                "\n";
+    return text;
+}
+
+TEST_F(FileRead, ReadsAValidFile) {
+    SfzReadResult result =
+        Load(WriteBytes("a.sfz", "// Piano\r\n<region>\r\nsample=a.wav\r\n\x1a<region>"));
+    EXPECT_TRUE(result.Opened);
+    EXPECT_TRUE(result.Valid);
+    EXPECT_TRUE(Boxes.Messages.empty());
+    EXPECT_EQ(Dump(*Document), "<region> sample=a.wav\n");
+    EXPECT_EQ(Document->HeadRegion->GetComment(), " Piano\r\n");
+    EXPECT_EQ(Document->HasFile, 1);
+}
+
+TEST_F(FileRead, ANulInTheFirstBlockLeavesOneEmptyRegionAndNoFile) {
+    SfzReadResult result = Load(WriteBytes("a.wav", "RIFF\0\0\0\0WAVEfmt <region> lokey=1"s));
+    EXPECT_FALSE(result.Valid);
+    EXPECT_EQ(Boxes.Messages, std::vector<std::string>{"Not a valid sfz file"});
+    EXPECT_EQ(Document->HasFile, 0);
+    EXPECT_EQ(Document->FullPath, "");
+    EXPECT_EQ(Dump(*Document), "<region>\n");
+}
+
+TEST_F(FileRead, AControlByteKeepsTheRegionsOfTheBlocksBeforeIt) {
+    const std::string text = Regions(5000);
+    Load(WriteBytes("a.sfz", text + "\x07" + Regions(100)));
+    EXPECT_EQ(Boxes.Messages, std::vector<std::string>{"Not a valid sfz file"});
+    EXPECT_EQ(Document->HasFile, 0);
+    EXPECT_EQ(Dump(*Document), Dump(*Read(text.substr(0, 4096))));
+}
+
+TEST_F(FileRead, QuietModeShowsNoMessage) {
+    Load(WriteBytes("a.sfz", "\x01"), true);
+    EXPECT_TRUE(Boxes.Messages.empty());
+    EXPECT_EQ(Document->HasFile, 0);
+    EXPECT_EQ(Document->CountRegions(), 1);
+}
+
+TEST_F(FileRead, AFileThatCannotBeReadLeavesAnEmptyDocument) {
+    SfzReadResult result = Load(Path("missing.sfz"));
+    EXPECT_FALSE(result.Opened);
+    EXPECT_EQ(result.Reason, "No such file or directory");
+    EXPECT_TRUE(Boxes.Messages.empty());
+    EXPECT_EQ(Document->CountRegions(), 0);
+}
+
+TEST_F(FileRead, CrLfFileReadsLikeLf) {
+    const std::string lf = "// c\n<group>\nlovel=3\n<region>\nsample=a b.wav\n\n<region> lokey=4\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    Load(WriteBytes("lf.sfz", lf));
+    const std::string fromLf = Dump(*Document) + Document->HeadRegion->GetComment();
+    Load(WriteBytes("crlf.sfz", crlf));
+    EXPECT_EQ(Dump(*Document) + Document->HeadRegion->GetComment(), fromLf);
+}
+
+} // namespace
