@@ -1,0 +1,194 @@
+#include "CatalogueFixture.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A document in a scratch folder: <root>/inst/piano.sfz, with sample files beside it.
+class SampleTable : public FreshCatalogue {
+protected:
+    void SetUp() override {
+        FreshCatalogue::SetUp();
+        saved = fs::current_path();
+        root =
+            fs::temp_directory_path() /
+            ("zumar-samples-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "inst" / "samples");
+        fs::create_directories(root / "other");
+        for (const char* file :
+             {"inst/piano.wav", "inst/samples/piano.wav", "other/piano.wav", "inst/Kick.wav"})
+            std::ofstream(root / file) << "RIFF";
+    }
+    void TearDown() override {
+        fs::current_path(saved);
+        fs::remove_all(root);
+        FreshCatalogue::TearDown();
+    }
+
+    void OpenIn(const char* folder) {
+        doc.FullPath = (root / folder / "piano.sfz").string();
+        doc.HasFile = 1;
+    }
+    std::string At(const char* file) const { return (root / file).string(); }
+
+    // What the refresh does with the sample names.
+    void ShowSamples() {
+        doc.SampleNames.Clear();
+        doc.SampleChain->AddToStringList(doc.SampleNames);
+        CurrentSampleList = &doc.SampleNames;
+    }
+
+    fs::path saved;
+    fs::path root;
+    SfzInstrument doc;
+};
+
+TEST_F(SampleTable, NoteOrderKeys) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"Piano_C#4.wav", "Piano_061"},
+        {"Bass A1 soft.wav", "Bass 033"},
+        {"kick.wav", "kick.wav"},
+        {"g9.wav", "127"},
+        {"c-1 loud.wav", "000"},
+        {"Strings_Db2_p.wav", "Strings_037"},
+        {"", ""}};
+    for (const auto& [name, key] : cases) {
+        SfzSample sample;
+        sample.SetName(name);
+        EXPECT_EQ(sample.Name, name);
+        EXPECT_EQ(sample.NoteKey, key) << name;
+    }
+}
+
+TEST_F(SampleTable, EmptyNameIsTheFirstEntry) {
+    EXPECT_EQ(doc.FindOrAddSample(""), doc.SampleChain);
+    EXPECT_EQ(doc.SampleChain->Next, nullptr);
+    doc.AddRegion()->SetOpcode("volume", "1");
+    EXPECT_TRUE(doc.UpdateSampleList()); // no sample value counts as missing
+    EXPECT_EQ(doc.SampleChain->Next, nullptr);
+}
+
+TEST_F(SampleTable, NamesCompareWithLetterCase) {
+    OpenIn("inst");
+    doc.AddRegion()->SetOpcode("sample", "kick.wav");
+    doc.AddRegion()->SetOpcode("sample", "Kick.wav");
+    doc.AddRegion()->SetOpcode("sample", "Kick.wav");
+    EXPECT_TRUE(doc.UpdateSampleList()); // kick.wav does not exist
+    ShowSamples();
+    ASSERT_EQ(doc.SampleNames.Count(), 2);
+    EXPECT_EQ(doc.SampleNames[0], "kick.wav");
+    EXPECT_EQ(doc.SampleNames[1], "Kick.wav");
+    const SfzSample* kick = doc.SampleNames.Objects(1)->As<SfzSample>();
+    EXPECT_EQ(kick->Path, At("inst/Kick.wav"));
+    EXPECT_EQ(kick->Pending, 0);
+    EXPECT_EQ(doc.SampleNames.Objects(0)->As<SfzSample>()->Path, "");
+}
+
+TEST_F(SampleTable, LocatingFollowsTheDocumentsFolder) {
+    OpenIn("inst");
+    SfzSample* inFolder = doc.FindOrAddSample("samples\\piano.wav"); // read with "\"
+    EXPECT_EQ(inFolder->Path, At("inst/samples/piano.wav"));
+    EXPECT_EQ(fs::current_path(), root / "inst");
+    SfzSample* up = doc.FindOrAddSample("../other/piano.wav");
+    EXPECT_EQ(up->Path, At("other/piano.wav"));
+    SfzSample* absolute = doc.FindOrAddSample(At("other/piano.wav"));
+    EXPECT_EQ(absolute->Path, At("other/piano.wav"));
+    EXPECT_EQ(doc.FindOrAddSample("samples\\piano.wav"), inFolder);
+}
+
+TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
+    OpenIn("inst");
+    SfzSample* entry = doc.FindOrAddSample("x.wav");
+    entry->Pending = 1;
+    entry->SoundfontPath = "/banks/a.sf2";
+    entry->Name = "piano.wav"; // a file of that name exists, but the entry waits
+    doc.LocateSample(*entry);
+    EXPECT_EQ(entry->Path, "");
+    EXPECT_EQ(entry->Pending, 1);
+    EXPECT_TRUE(doc.HasSamplesToExtract());
+    std::vector<SampleListItem> items;
+    doc.SampleChain->AddToListView(items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].SubItem, "Extract from /banks/a.sf2");
+    EXPECT_EQ(items[0].Data, entry);
+}
+
+TEST_F(SampleTable, ListViewShowsWhereEachFileIs) {
+    OpenIn("inst");
+    doc.FindOrAddSample("piano.wav");
+    doc.FindOrAddSample("missing.wav");
+    std::vector<SampleListItem> items;
+    doc.SampleChain->AddToListView(items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Caption, "piano.wav");
+    EXPECT_EQ(items[0].SubItem, At("inst/piano.wav"));
+    EXPECT_EQ(items[1].SubItem, "(missing)");
+    EXPECT_FALSE(doc.HasSamplesToExtract());
+}
+
+TEST_F(SampleTable, RelativeFolders) {
+    EXPECT_EQ(RelativeFolder("/d/inst/", "/d/inst/"), "");
+    EXPECT_EQ(RelativeFolder("/d/inst/", "/d/inst/samples/"), "samples/");
+    EXPECT_EQ(RelativeFolder("/d/inst/", "/d/other/"), "../other/");
+    EXPECT_EQ(RelativeFolder("/d/a/b/", "/e/"), "../../../e/");
+    EXPECT_EQ(RelativeFolder("/d/Inst/", "/d/inst/"), "../inst/"); // letter case counts
+}
+
+TEST_F(SampleTable, AddedFilesAreNamedRelativeToTheDocument) {
+    OpenIn("inst");
+    EXPECT_EQ(doc.AddSampleFile(At("inst/samples/piano.wav"))->Name, "samples/piano.wav");
+    EXPECT_EQ(doc.AddSampleFile(At("other/piano.wav"))->Name, "../other/piano.wav");
+    SfzSample* here = doc.AddSampleFile(At("inst/piano.wav"));
+    EXPECT_EQ(here->Name, "piano.wav");
+    EXPECT_EQ(here->Pending, -1);
+    EXPECT_EQ(here->Path, At("inst/piano.wav"));
+    EXPECT_EQ(doc.AddSampleFile(At("inst/piano.wav")), here);
+}
+
+TEST_F(SampleTable, TakenNamesAreNumbered) {
+    SfzInstrument fresh; // no file: names are file names
+    EXPECT_EQ(fresh.AddSampleFile(At("inst/piano.wav"))->Name, "piano.wav");
+    EXPECT_EQ(fresh.AddSampleFile(At("other/piano.wav"))->Name, "piano.wav (2)");
+    EXPECT_EQ(fresh.AddSampleFile(At("inst/samples/piano.wav"))->Name, "piano.wav (3)");
+    EXPECT_EQ(fresh.AddSampleFile(At("other/piano.wav"))->Name, "piano.wav (2)");
+}
+
+TEST_F(SampleTable, PathsBecomeRelativeOnSaving) {
+    doc.FindOrAddSample(At("inst/samples/piano.wav"));
+    doc.FindOrAddSample(At("other/piano.wav"));
+    doc.FindOrAddSample("gone.wav");
+    SfzRegion* region = doc.AddRegion();
+    ShowSamples();
+    region->SetOpcode("sample", At("inst/samples/piano.wav"));
+    EXPECT_EQ(region->FindParam("sample")->Cell.Value, 0);
+    OpenIn("inst");
+    doc.MakeSamplePathsRelative();
+    ShowSamples();
+    EXPECT_EQ(doc.SampleNames[0], "samples/piano.wav");
+    EXPECT_EQ(doc.SampleNames[1], "../other/piano.wav");
+    EXPECT_EQ(doc.SampleNames[2], "gone.wav");
+    EXPECT_EQ(region->GetOpcodeText("sample"), "samples/piano.wav");
+    EXPECT_EQ(doc.FindOrAddSample("samples/piano.wav"),
+              doc.SampleNames.Objects(0)->As<SfzSample>());
+}
+
+TEST_F(SampleTable, LongSampleChainsAreDeletedWithoutRecursion) {
+    SfzSample* last = doc.SampleChain;
+    for (int i = 0; i < 100000; ++i) {
+        last->Next = new SfzSample;
+        last = last->Next;
+    }
+    doc.SampleChainChanged();
+    EXPECT_NE(doc.FindOrAddSample("new.wav"), nullptr);
+}
+
+} // namespace
