@@ -57,9 +57,9 @@ public:
     VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                            void* ptr, float opt);
 
-    // Opened by Start; closed at the end of Execute.
-    std::unique_ptr<WaveOut> WaveOutHandle;
     AutoResetEvent BufferEvent{"Zumar_event"};
+    // Opened by Start; closed at the end of Execute. Declared after the event it signals.
+    std::unique_ptr<WaveOut> WaveOutHandle;
     // Opened by Start; closed by Stop.
     std::unique_ptr<MidiIn> MidiInHandle;
     float RightBuffer[BlockFrames] = {};
