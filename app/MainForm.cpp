@@ -4,6 +4,7 @@
 #include "app/KeyboardForm.h"
 #include "app/SettingsForm.h"
 #include "app/ToolsForm.h"
+#include "app/core/PathText.h"
 #include "app/core/RegSettings.h"
 #include "app/core/SettingsTable.h"
 #include "audition/AudioThread.h"
@@ -51,21 +52,6 @@ std::string ProgramFolderOf() {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-// The extension of a path's file name from its last ".", "" when it has none.
-std::string ExtensionOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    return path.substr(dot);
-}
-
-// The folder part of a path, up to and including its last "/".
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 std::string LowerAscii(std::string text) {
@@ -617,11 +603,11 @@ void TForm1::ApplySettings() {
 }
 
 void TForm1::OpenFromCommandLine() {
-    if (Arguments.empty() || LowerAscii(ExtensionOf(Arguments.front())) != ".sfz")
+    if (Arguments.empty() || LowerAscii(ExtractFileExt(Arguments.front())) != ".sfz")
         return;
     const std::string& path = Arguments.front();
     LoadSfzFile(path, false);
-    LastSfzPath = FolderOf(path);
+    LastSfzPath = ExtractFilePath(path);
     AutoReload->setChecked(true);
     ConfirmReload = true;
     Reopen1->setEnabled(true);
