@@ -58,12 +58,15 @@ function(zumar_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(lock "")
-  if(T_LOCK)
-    set(lock RESOURCE_LOCK ${T_LOCK})
+  # Empty values would shift the name/value pairs, so only set properties that have one.
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" ${lock})
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # zumar_tsan_test(name SOURCES... LIBS...): built in the ThreadSanitizer flavour; the ordinary

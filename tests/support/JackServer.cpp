@@ -39,24 +39,34 @@ bool Reap(pid_t pid, std::chrono::milliseconds timeout) {
 } // namespace
 
 JackServer::JackServer() {
-    name_ = "zumar-test-" + std::to_string(getpid());
-    log_ = (std::filesystem::temp_directory_path() / (name_ + ".log")).string();
+    // A client the server drops writes to a closed socket; let that fail instead of killing us.
+    signal(SIGPIPE, SIG_IGN);
+    // jackd1 keeps a registry of at most eight servers in System V shared memory and reclaims the
+    // slot of a dead server only when a server of the same name starts. Names from a small fixed
+    // set therefore never fill it, however many test servers were killed. While every name is
+    // held by a live server (tests of another tree), wait for one to end.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!running_) {
+        for (int slot = 0; slot < 4 && !running_; ++slot)
+            Start("zumar-test-" + std::to_string(slot));
+        if (running_ || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + getpid() % 100));
+    }
+}
+
+void JackServer::Start(const std::string& name) {
+    name_ = name;
+    log_ =
+        (std::filesystem::temp_directory_path() / (name_ + "-" + std::to_string(getpid()) + ".log"))
+            .string();
     // jackd1 keeps its metadata under the default server name, so the server gets it too.
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
 
-    // jackd1 runs only a handful of servers per user at once: wait for a free slot.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Spawn() && error_.find("too many servers") != std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + getpid() % 100));
-}
-
-bool JackServer::Spawn() {
-    error_.clear();
     pid_ = fork();
     if (pid_ < 0) {
         error_ = "fork failed";
-        return false;
+        return;
     }
     if (pid_ == 0) {
         // The server must not outlive a test that crashed.
@@ -67,12 +77,13 @@ bool JackServer::Spawn() {
             dup2(fd, 2);
             close(fd);
         }
-        execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "512",
-               static_cast<char*>(nullptr));
+        execlp("jackd", "jackd", "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "44100", "-p",
+               "512", static_cast<char*>(nullptr));
         _exit(127);
     }
     running_ = WaitReady();
-    return running_;
+    if (!running_)
+        Stop();
 }
 
 bool JackServer::WaitReady() {
@@ -107,12 +118,17 @@ bool JackServer::WaitReady() {
 }
 
 JackServer::~JackServer() {
+    Stop();
+}
+
+void JackServer::Stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         if (!Reap(pid_, std::chrono::seconds(5))) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);

@@ -3,9 +3,9 @@
 #include <string>
 #include <sys/types.h>
 
-// Runs `jackd --no-realtime -d dummy -r 44100 -p 512` under a server name of its own, and points
-// this process's JACK clients at it (JACK_DEFAULT_SERVER), so tests running side by side never
-// share a server. Construct it before any JACK client is made; the server is stopped on
+// Runs `jackd --no-realtime -d dummy -r 44100 -p 512` under the first free name of a small set,
+// and points this process's JACK clients at it (JACK_DEFAULT_SERVER), so tests running side by
+// side never share a server. Construct it before any JACK client is made; the server is stopped on
 // destruction.
 class JackServer {
 public:
@@ -20,7 +20,8 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    bool Spawn();
+    void Start(const std::string& name);
+    void Stop();
     bool WaitReady();
     std::string name_;
     std::string log_;
