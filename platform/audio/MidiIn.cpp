@@ -1,5 +1,7 @@
 #include "platform/audio/MidiIn.h"
 
+#include "platform/audio/BrokenPipes.h"
+
 #include <RtMidi.h>
 
 #include <chrono>
@@ -78,6 +80,7 @@ std::vector<std::string> MidiIn::DeviceNames() {
 
 int MidiIn::Open(std::unique_ptr<MidiIn>& device, int index, Callback callback, void* instance) {
     device.reset();
+    IgnoreBrokenPipes();
     auto impl = std::make_unique<Impl>();
     impl->callback = callback;
     impl->instance = instance;

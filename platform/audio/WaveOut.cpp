@@ -1,5 +1,7 @@
 #include "platform/audio/WaveOut.h"
 
+#include "platform/audio/BrokenPipes.h"
+
 #include <RtAudio.h>
 
 #include <algorithm>
@@ -113,6 +115,7 @@ int WaveOut::Open(std::unique_ptr<WaveOut>& device, int index, const WaveFormat&
     device.reset();
     if (!IsPcm16(format))
         return DeviceBadFormat;
+    IgnoreBrokenPipes();
     auto impl = std::make_unique<Impl>();
     impl->blockAlign = format.BlockAlign;
     impl->done = done;

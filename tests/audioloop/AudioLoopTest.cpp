@@ -67,6 +67,8 @@ protected:
         server_ = nullptr;
     }
     void SetUp() override {
+        if (!server_)
+            server_ = new JackServer;
         ASSERT_TRUE(server_->Running()) << server_->Error();
         handle_ = dlopen(TONE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << dlerror();
@@ -216,6 +218,20 @@ TEST_F(AudioLoopTest, StartFailures) {
     int seen = Blocks();
     EXPECT_TRUE(WaitUntil([&] { return Blocks() > seen; }));
     thread.Stop();
+    EXPECT_EQ(thread.Running, 0);
+    EXPECT_EQ(thread.WaveOutHandle, nullptr);
+}
+
+// A device that stops giving buffers back cannot hold Stop for long: the drain has a deadline.
+TEST_F(AudioLoopTest, TheDrainEndsWhenTheDeviceStopsPlaying) {
+    AudioThread& thread = Open();
+    ASSERT_EQ(thread.Start(audio_, -1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Blocks() >= 4; }));
+    delete server_;
+    server_ = nullptr;
+    auto start = Clock::now();
+    EXPECT_EQ(thread.Stop(), 0);
+    EXPECT_LT(Clock::now() - start, 2000ms);
     EXPECT_EQ(thread.Running, 0);
     EXPECT_EQ(thread.WaveOutHandle, nullptr);
 }
