@@ -133,16 +133,20 @@ void SfzSoundfont::ReadSoundfont(RiffSource& source, const std::string& path,
 }
 
 // What follows a walk that ran to its end: the listing or the conversion.
-void SfzSoundfont::Finish(const std::string&, const std::string&, SfzInstrument*, StringList* list,
-                          int mode) {
+void SfzSoundfont::Finish(const std::string& path, const std::string& presetName,
+                          SfzInstrument* target, StringList* list, int mode) {
     if (mode == List && list)
         ListPresets(*list);
+    if (mode == Convert && target)
+        ConvertMatchingPresets(path, presetName, *target);
 }
 
 // Walks the chunks of the bank; true when the walk ran to its end.
 bool SfzSoundfont::Walk(RiffSource& source, LogPane* log, void* buffer, int32_t byteCount,
                         int64_t offset, int mode) {
+    CurrentLog = log;
     CompressedSamples = false;
+    SamplesFound = false;
     RiffReader reader(source);
     RiffChunk stack[ChunkStackSize];
     if (!reader.Descend(stack[0], nullptr) || stack[0].Id != SoundfontChunkIds[ChunkRiff] ||
@@ -167,14 +171,19 @@ bool SfzSoundfont::Walk(RiffSource& source, LogPane* log, void* buffer, int32_t 
             continue;
         }
         if (code == ChunkSmpl) {
-            if (mode != SampleBytes) {
+            if (mode != SampleBytes && mode != LocateSamples) {
                 reader.Ascend(chunk);
                 continue;
             }
+            SamplesFound = true;
+            SamplesOffset = chunk.DataOffset;
+            SamplesSize = chunk.Available();
             if (VersionMajor >= 3) {
                 CompressedSamples = true;
                 return true;
             }
+            if (mode == LocateSamples)
+                return true;
             if (offset > 0)
                 reader.Skip(chunk, static_cast<uint64_t>(offset));
             int64_t got = byteCount > 0 && buffer

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class LogPane;
 class RiffSource;
 class SfzInstrument;
+class SfzParam;
+class SfzRegion;
+class SfzSample;
 class StringList;
 
 // Records of a SoundFont 2 bank's preset, instrument and sample tables, decoded from the file's
@@ -55,6 +60,17 @@ struct Sf2SampleHeader {
     uint16_t SampleType = 0;
 };
 
+// Where each bank's sample data lies, found once and reused by the extractions of one save.
+struct SoundfontSampleCache {
+    struct Bank {
+        bool Found = false;      // the bank was read to its "smpl" chunk
+        bool Compressed = false; // version 3: the data is not 16-bit PCM
+        uint64_t Offset = 0;     // file offset of the sample data
+        uint64_t Size = 0;       // bytes of sample data the file holds
+    };
+    std::unordered_map<std::string, Bank> Banks;
+};
+
 // Reads one SoundFont 2 bank for one operation: list its presets, convert a preset into an
 // instrument, or fetch a range of its sample data. Every message is appended to the log.
 class SfzSoundfont {
@@ -79,6 +95,25 @@ public:
     void ReadSoundfont(RiffSource& source, const std::string& path, const std::string& presetName,
                        SfzInstrument* target, StringList* list, LogPane* log, void* buffer,
                        int32_t byteCount, int64_t offset, int mode);
+
+    // Writes the WAV file of a pending sample entry into the current directory under the last
+    // component of its name. The entry stops waiting once the file is written; refused and
+    // failed samples stay pending and are reported in the log.
+    void ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache = nullptr);
+
+    // Conversion of preset presetIndex into target: comment, name, sample entries, regions.
+    void ConvertPreset(int32_t presetIndex, const std::string& presetName, const std::string& path,
+                       SfzInstrument& target);
+    // One generator applied to a scratch region at a level (30, 20, 10 or 5); number -1 is the
+    // sample's original pitch. amount is the generator's 16 bits as stored.
+    void ApplyGenerator(SfzRegion& region, int number, int level, uint16_t amount);
+    // Finishes an instrument-zone region: its loop, its length, and the preset zone's values.
+    void MergePresetZone(SfzRegion& region, SfzRegion& presetZone);
+    // Moves the sample entries and the active regions of the temporary document into target.
+    void TransferRegions(SfzInstrument& temporary, SfzInstrument& target);
+    // Copies one opcode of a converted region into target, translating "sf2" pseudo-opcodes
+    // into SFZ opcodes and units.
+    static void ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion& target);
 
     // The preset names in listing order: by bank × 256 + preset, file order among equals.
     std::vector<std::string> PresetNamesInOrder() const;
@@ -119,6 +154,8 @@ public:
     bool CompressedSamples = false;
 
 private:
+    static constexpr int LocateSamples = 3; // walk to the "smpl" chunk and note where it lies
+
     bool Walk(RiffSource& source, LogPane* log, void* buffer, int32_t byteCount, int64_t offset,
               int mode);
     void Finish(const std::string& path, const std::string& presetName, SfzInstrument* target,
@@ -126,4 +163,20 @@ private:
     void HandleChunk(int chunk, const std::vector<unsigned char>& data, int mode);
     void SamplePass();
     void ListPresets(StringList& list) const;
+    void ConvertMatchingPresets(const std::string& path, const std::string& presetName,
+                                SfzInstrument& target);
+    void WalkInstrument(int32_t instrument, SfzRegion& presetZone);
+    void AddSampleEntries(SfzInstrument& temporary, const std::string& path);
+    // The WAV name of a header, unique among the headers converted by this reader.
+    const std::string& WavNameFor(int32_t header);
+    void Damaged(const std::string& name);
+
+    LogPane* CurrentLog = nullptr;
+    SfzRegion* ScratchTail = nullptr; // last region of the temporary document's chain
+    std::unordered_map<int32_t, std::string> WavNames;
+    std::unordered_set<std::string> TakenWavNames;
+    // Where the last walk found the "smpl" chunk.
+    bool SamplesFound = false;
+    uint64_t SamplesOffset = 0;
+    uint64_t SamplesSize = 0;
 };

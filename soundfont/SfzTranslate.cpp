@@ -1,5 +1,11 @@
 #include "soundfont/SfzSoundfont.h"
 
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzRegion.h"
+#include "soundfont/Sf2Generators.h"
+
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -22,7 +28,239 @@ float SeparatingScale(float scale, float a, float b) {
     return scale;
 }
 
+// How a generator's merged amount v reaches the SFZ region.
+enum class Rule {
+    Nothing,    // used by other rows, or no SFZ equivalent
+    Offset,     // offset := v + 32768 × the coarse offset
+    End,        // end := sample length + v + 32768 × the coarse offset
+    NonZero,    // target := v × factor, when v ≠ 0
+    Cutoff,     // cutoff := the frequency, when below 20000 Hz
+    ModLfoTime, // per mod-LFO target in use, when v ≠ 0
+    ModLfoFreq,
+    VibLfoTime, // when the vibrato LFO is in use and v ≠ 0
+    VibLfoFreq,
+    ModEnvTime,    // per mod-envelope target in use, when v ≠ 0
+    ModEnvSustain, // per mod-envelope target in use, also for v = 0
+    VolEnvTime,    // target := seconds, when v ≠ 0
+    VolEnvSustain, // target := (1000 - v) × 0.1
+    Volume,        // volume := -v × 0.1
+    Always,        // target := v
+    Group,         // group := v, then off_by := v
+};
+
+// A target opcode and, where several may be written, the pseudo-opcode that must be non-zero.
+struct Target {
+    const char* Opcode;
+    const char* When;
+};
+
+struct Translation {
+    int Generator;
+    Rule How;
+    double Factor;
+    Target Targets[3];
+};
+
+constexpr const char* ModLfoToPitch = "sf2ModLfoToPitch";
+constexpr const char* ModLfoToVolume = "sf2ModLfoToVolume";
+constexpr const char* ModLfoToFilterFc = "sf2ModLfoToFilterFc";
+constexpr const char* VibLfoToPitch = "sf2VibLfoToPitch";
+constexpr const char* ModEnvToPitch = "sf2ModEnvToPitch";
+constexpr const char* ModEnvToFilterFc = "sf2ModEnvToFilterFc";
+
+// Generators not listed keep their pseudo-opcode, which gets the amount.
+const Translation Translations[] = {
+    {GenStartAddrsOffset, Rule::Offset, 1, {{"offset", nullptr}}},
+    {GenEndAddrsOffset, Rule::End, 1, {{"end", nullptr}}},
+    {GenStartAddrsCoarseOffset, Rule::Nothing, 1, {}},
+    {GenEndAddrsCoarseOffset, Rule::Nothing, 1, {}},
+    {GenModLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
+    {GenVibLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
+    {GenModEnvToPitch, Rule::NonZero, 1, {{"pitcheg_depth", nullptr}}},
+    {GenInitialFilterFc, Rule::Cutoff, 1, {{"cutoff", nullptr}}},
+    {GenInitialFilterQ, Rule::NonZero, 0.1, {{"resonance", nullptr}}},
+    {GenModLfoToFilterFc, Rule::NonZero, 1, {{"fillfo_depth", nullptr}}},
+    {GenModEnvToFilterFc, Rule::NonZero, 1, {{"fileg_depth", nullptr}}},
+    {GenModLfoToVolume, Rule::NonZero, 0.1, {{"amplfo_depth", nullptr}}},
+    {GenChorusEffectsSend, Rule::NonZero, 0.1, {{"effect2", nullptr}}},
+    {GenReverbEffectsSend, Rule::NonZero, 0.1, {{"effect1", nullptr}}},
+    {GenPan, Rule::NonZero, 0.2, {{"pan", nullptr}}},
+    {GenDelayModLfo,
+     Rule::ModLfoTime,
+     1,
+     {{"pitchlfo_delay", ModLfoToPitch},
+      {"amplfo_delay", ModLfoToVolume},
+      {"fillfo_delay", ModLfoToFilterFc}}},
+    {GenFreqModLfo,
+     Rule::ModLfoFreq,
+     1,
+     {{"pitchlfo_freq", ModLfoToPitch},
+      {"amplfo_freq", ModLfoToVolume},
+      {"fillfo_freq", ModLfoToFilterFc}}},
+    {GenDelayVibLfo, Rule::VibLfoTime, 1, {{"pitchlfo_delay", nullptr}}},
+    {GenFreqVibLfo, Rule::VibLfoFreq, 1, {{"pitchlfo_freq", nullptr}}},
+    {GenDelayModEnv,
+     Rule::ModEnvTime,
+     1,
+     {{"pitcheg_delay", ModEnvToPitch}, {"fileg_delay", ModEnvToFilterFc}}},
+    {GenAttackModEnv,
+     Rule::ModEnvTime,
+     1,
+     {{"pitcheg_attack", ModEnvToPitch}, {"fileg_attack", ModEnvToFilterFc}}},
+    {GenHoldModEnv,
+     Rule::ModEnvTime,
+     1,
+     {{"pitcheg_hold", ModEnvToPitch}, {"fileg_hold", ModEnvToFilterFc}}},
+    {GenDecayModEnv,
+     Rule::ModEnvTime,
+     1,
+     {{"pitcheg_decay", ModEnvToPitch}, {"fileg_decay", ModEnvToFilterFc}}},
+    {GenSustainModEnv,
+     Rule::ModEnvSustain,
+     1,
+     {{"pitcheg_sustain", ModEnvToPitch}, {"fileg_sustain", ModEnvToFilterFc}}},
+    {GenReleaseModEnv,
+     Rule::ModEnvTime,
+     1,
+     {{"pitcheg_release", ModEnvToPitch}, {"fileg_release", ModEnvToFilterFc}}},
+    {GenKeynumToModEnvHold, Rule::Nothing, 1, {}},
+    {GenKeynumToModEnvDecay, Rule::Nothing, 1, {}},
+    {GenDelayVolEnv, Rule::VolEnvTime, 1, {{"ampeg_delay", nullptr}}},
+    {GenAttackVolEnv, Rule::VolEnvTime, 1, {{"ampeg_attack", nullptr}}},
+    {GenHoldVolEnv, Rule::VolEnvTime, 1, {{"ampeg_hold", nullptr}}},
+    {GenDecayVolEnv, Rule::VolEnvTime, 1, {{"ampeg_decay", nullptr}}},
+    {GenSustainVolEnv, Rule::VolEnvSustain, 1, {{"ampeg_sustain", nullptr}}},
+    {GenReleaseVolEnv, Rule::VolEnvTime, 1, {{"ampeg_release", nullptr}}},
+    {GenKeynumToVolEnvHold, Rule::Nothing, 1, {}},
+    {GenKeynumToVolEnvDecay, Rule::Nothing, 1, {}},
+    {GenKeynum, Rule::Nothing, 1, {}},
+    {GenVelocity, Rule::Nothing, 1, {}},
+    {GenInitialAttenuation, Rule::Volume, 1, {{"volume", nullptr}}},
+    {GenScaleTuning, Rule::Always, 1, {{"pitch_keytrack", nullptr}}},
+    {GenExclusiveClass, Rule::Group, 1, {{"group", nullptr}, {"off_by", nullptr}}},
+};
+
+const Translation* FindTranslation(int generator) {
+    for (const Translation& t : Translations)
+        if (t.Generator == generator)
+            return &t;
+    return nullptr;
+}
+
+// The stored value of a pseudo-opcode of the region, 0 when it has none.
+int32_t StoredValue(SfzRegion& region, const char* name) {
+    SfzParam* p = region.FindParam(name);
+    return p ? p->Cell.Value : 0;
+}
+
+float Number(SfzRegion& region, const char* name) {
+    SfzParam* p = region.FindParam(name);
+    return p ? static_cast<float>(p->Def->ValueToFloat(p->Cell)) : 0.0f;
+}
+
 } // namespace
+
+void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion& target) {
+    const std::string& name = opcode.GetName();
+    if (name.compare(0, 3, "sf2") != 0 || name.size() < 4) {
+        target.SetOpcode(name, opcode.GetValueText());
+        return;
+    }
+    std::string generator = name.substr(3);
+    generator[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(generator[0])));
+    const float v = static_cast<float>(opcode.Def->ValueToFloat(opcode.Cell));
+
+    if (generator == "originalPitch") {
+        if (!source.FindParam("pitch_keycenter"))
+            target.SetOpcodeFloat("pitch_keycenter", v);
+        return;
+    }
+    const int number = Sf2GeneratorNumber(generator);
+    const Translation* row = number >= 0 ? FindTranslation(number) : nullptr;
+    if (!row) {
+        target.SetOpcodeFloat(name, v);
+        return;
+    }
+
+    const bool modLfo = StoredValue(source, ModLfoToPitch) != 0 ||
+                        StoredValue(source, ModLfoToVolume) != 0 ||
+                        StoredValue(source, ModLfoToFilterFc) != 0;
+    const bool vibLfo = StoredValue(source, VibLfoToPitch) != 0;
+    const bool modEnv =
+        StoredValue(source, ModEnvToPitch) != 0 || StoredValue(source, ModEnvToFilterFc) != 0;
+    const char* first = row->Targets[0].Opcode;
+    // Writes t to every target whose condition pseudo-opcode is non-zero.
+    auto toTargetsInUse = [&](float t) {
+        for (const Target& each : row->Targets)
+            if (each.Opcode && StoredValue(source, each.When) != 0)
+                target.SetOpcodeFloat(each.Opcode, t);
+    };
+
+    switch (row->How) {
+    case Rule::Nothing:
+        return;
+    case Rule::Offset:
+        target.SetOpcodeFloat(
+            first, static_cast<float>(v + 32768.0 * Number(source, "sf2StartAddrsCoarseOffset")));
+        return;
+    case Rule::End:
+        target.SetOpcodeFloat(
+            first, static_cast<float>(source.SampleLength + double{v} +
+                                      32768.0 * Number(source, "sf2EndAddrsCoarseOffset")));
+        return;
+    case Rule::NonZero:
+        if (v != 0.0f)
+            target.SetOpcodeFloat(first, static_cast<float>(v * row->Factor));
+        return;
+    case Rule::Cutoff: {
+        const float c = NiceValue(8.176f, 1200, v);
+        if (c < 20000)
+            target.SetOpcodeFloat(first, c);
+        return;
+    }
+    case Rule::ModLfoTime:
+        if (modLfo && v != 0.0f)
+            toTargetsInUse(NiceValue(1, 1200, v));
+        return;
+    case Rule::ModLfoFreq:
+        if (modLfo && v != 0.0f)
+            toTargetsInUse(NiceValue(8.176f, 1200, v));
+        return;
+    case Rule::VibLfoTime:
+        if (vibLfo && v != 0.0f)
+            target.SetOpcodeFloat(first, NiceValue(1, 1200, v));
+        return;
+    case Rule::VibLfoFreq:
+        if (vibLfo && v != 0.0f)
+            target.SetOpcodeFloat(first, NiceValue(8.176f, 1200, v));
+        return;
+    case Rule::ModEnvTime:
+        if (modEnv && v != 0.0f)
+            toTargetsInUse(NiceValue(1, 1200, v));
+        return;
+    case Rule::ModEnvSustain:
+        if (modEnv)
+            toTargetsInUse(static_cast<float>((1000.0f - v) * 0.1));
+        return;
+    case Rule::VolEnvTime:
+        if (v != 0.0f)
+            target.SetOpcodeFloat(first, NiceValue(1, 1200, v));
+        return;
+    case Rule::VolEnvSustain:
+        target.SetOpcodeFloat(first, static_cast<float>((1000.0f - v) * 0.1));
+        return;
+    case Rule::Volume:
+        target.SetOpcodeFloat(first, static_cast<float>(-v * 0.1));
+        return;
+    case Rule::Always:
+        target.SetOpcodeFloat(first, v);
+        return;
+    case Rule::Group:
+        target.SetOpcodeFloat(row->Targets[0].Opcode, v);
+        target.SetOpcodeFloat(row->Targets[1].Opcode, v);
+        return;
+    }
+}
 
 float SfzSoundfont::NiceValue(float base, float divisor, float amount) {
     float v = PowerOfTwo(base, divisor, amount);

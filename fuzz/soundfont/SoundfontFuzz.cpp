@@ -1,3 +1,6 @@
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
 #include "platform/core/LogPane.h"
 #include "platform/core/RiffFile.h"
 #include "platform/core/StringList.h"
@@ -8,7 +11,14 @@
 #include <cstdlib>
 #include <vector>
 
-// Lists, reads and fetches sample bytes from the same input, as the import and the extraction do.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BuildOpcodeCatalogue();
+    std::atexit(ClearOpcodeCatalogue);
+    return 0;
+}
+
+// Lists the presets, converts the first one listed and fetches sample bytes from the same input,
+// as the import and the extraction do.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RiffMemorySource source(data, size);
     LogPane log;
@@ -19,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        SfzSoundfont::List);
     if (list.Count() > static_cast<int>(size / 38))
         std::abort(); // every name comes from a 38-byte record of the input
-    bank.ReadSoundfont(source, "fuzz.sf2", list[0], nullptr, nullptr, &log, nullptr, 0, 0,
-                       SfzSoundfont::Convert);
+    {
+        SfzInstrument document;
+        CurrentSampleList = &document.SampleNames;
+        bank.ReadSoundfont(source, "fuzz.sf2", list[0], &document, nullptr, &log, nullptr, 0, 0,
+                           SfzSoundfont::Convert);
+        CurrentSampleList = nullptr;
+    }
 
     std::vector<unsigned char> buffer(256, 0);
     for (int64_t offset : {int64_t{0}, static_cast<int64_t>(size / 2), int64_t{1} << 40}) {

@@ -95,12 +95,13 @@ std::string BankBuilder::Build() const {
             Put16(smpl, static_cast<uint16_t>(v));
         smpl.append(2 * SampleGap, '\0');
     }
+    smpl.append(ExtraSampleBytes, '\0');
 
     std::string phdr, pbag, pgen, inst, ibag, igen, shdr;
     auto zones = [](const std::vector<ZoneSpec>& list, std::string& bags, std::string& gens,
                     uint32_t& bagCount, uint32_t& genCount) {
         for (const ZoneSpec& zone : list) {
-            Put16(bags, genCount);
+            Put16(bags, zone.GenIndex.value_or(genCount));
             Put16(bags, 0);
             ++bagCount;
             for (const GenSpec& g : zone.Gens) {
@@ -115,7 +116,7 @@ std::string BankBuilder::Build() const {
         PutName(phdr, p.Name);
         Put16(phdr, p.Preset);
         Put16(phdr, p.Bank);
-        Put16(phdr, bagCount);
+        Put16(phdr, p.BagIndex.value_or(bagCount));
         phdr.append(12, '\0');
         zones(p.Zones, pbag, pgen, bagCount, genCount);
     }
@@ -131,7 +132,7 @@ std::string BankBuilder::Build() const {
     bagCount = genCount = 0;
     for (const InstrumentSpec& i : Instruments) {
         PutName(inst, i.Name);
-        Put16(inst, bagCount);
+        Put16(inst, i.BagIndex.value_or(bagCount));
         zones(i.Zones, ibag, igen, bagCount, genCount);
     }
     PutName(inst, "EOI");

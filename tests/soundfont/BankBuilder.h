@@ -19,6 +19,7 @@ GenSpec Range(int oper, int low, int high); // keyRange and velRange
 
 struct ZoneSpec {
     std::vector<GenSpec> Gens;
+    std::optional<uint16_t> GenIndex = std::nullopt; // damage: the bag's generator index as stored
 };
 
 struct PresetSpec {
@@ -26,11 +27,13 @@ struct PresetSpec {
     uint16_t Preset = 0;
     uint16_t Bank = 0;
     std::vector<ZoneSpec> Zones;
+    std::optional<uint16_t> BagIndex = std::nullopt; // damage: the header's bag index as stored
 };
 
 struct InstrumentSpec {
     std::string Name;
     std::vector<ZoneSpec> Zones;
+    std::optional<uint16_t> BagIndex = std::nullopt;
 };
 
 struct SampleSpec {
@@ -43,8 +46,8 @@ struct SampleSpec {
     int8_t Correction = 0;
     uint16_t Link = 0;
     uint16_t Type = 1;
-    std::optional<int32_t> Start; // absolute frame overrides, for damaged headers
-    std::optional<int32_t> End;
+    std::optional<int32_t> Start = std::nullopt; // absolute frame overrides, for damaged headers
+    std::optional<int32_t> End = std::nullopt;
 };
 
 SampleSpec MonoSample(const std::string& name, std::vector<int16_t> data);
@@ -58,7 +61,8 @@ public:
     uint16_t Minor = 1;
     std::vector<std::pair<std::string, std::string>> Info;   // INFO texts after "ifil"
     std::optional<std::pair<uint16_t, uint16_t>> RomVersion; // an "iver" chunk after the texts
-    int PdtaDepth = 0; // LIST chunks wrapped around the "pdta" list
+    int PdtaDepth = 0;           // LIST chunks wrapped around the "pdta" list
+    size_t ExtraSampleBytes = 0; // zero bytes after the samples in "smpl"
     std::vector<PresetSpec> Presets;
     std::vector<InstrumentSpec> Instruments;
     std::vector<SampleSpec> Samples;

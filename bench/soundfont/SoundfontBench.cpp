@@ -1,0 +1,186 @@
+// SoundFont import speed, as ratios measured in one run:
+// - "large_over_small": listing a bank with 100 MB of samples against one with 1 MB; listing reads
+//   no sample data, so the goal is about 1.
+// - "ms_per_preset": converting a preset of 100 zones (goal: under 20 ms).
+// - "extract_over_synced_copy": writing a sample as a WAV file against copying its bytes from
+//   file to file and flushing them to disk, as every file the program writes is flushed (goal: at
+//   most 2); "extract_over_copy" against a copy left in the page cache, for reference.
+
+#include "tests/soundfont/BankBuilder.h"
+
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
+#include "platform/core/LogPane.h"
+#include "platform/core/StringList.h"
+#include "soundfont/Sf2Generators.h"
+#include "soundfont/SfzSoundfont.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+struct Folder {
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "zumar-sf2-bench-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~Folder() { fs::remove_all(Path); }
+    std::string File(const std::string& name) const { return Path + "/" + name; }
+    std::string Path;
+};
+
+// A bank of 128 presets over one instrument and one sample, with extra bytes of sample data.
+BankBuilder ListingBank(size_t sampleBytes) {
+    BankBuilder b;
+    b.Samples = {MonoSample("Tone", Ramp(1000, 0))};
+    b.Instruments = {{"I", {ZoneSpec{{Gen(GenSampleId, 0)}}}}};
+    for (int p = 127; p >= 0; --p)
+        b.Presets.push_back({"Preset " + std::to_string(p),
+                             static_cast<uint16_t>(p),
+                             0,
+                             {ZoneSpec{{Gen(GenInstrument, 0)}}}});
+    b.ExtraSampleBytes = sampleBytes;
+    return b;
+}
+
+void BM_ListPresets(benchmark::State& state) {
+    Folder folder;
+    const std::string small = folder.File("small.sf2"), large = folder.File("large.sf2");
+    ListingBank(1 << 20).Write(small);
+    ListingBank(100 << 20).Write(large);
+    double smallTime = 0, largeTime = 0;
+    for (auto _ : state) {
+        for (const std::string* path : {&small, &large}) {
+            SfzSoundfont bank;
+            StringList list;
+            LogPane log;
+            auto start = Clock::now();
+            bank.ReadSoundfont(*path, "", nullptr, &list, &log, nullptr, 0, 0, SfzSoundfont::List);
+            (path == &small ? smallTime : largeTime) += Seconds(start);
+            benchmark::DoNotOptimize(list.Count());
+        }
+    }
+    state.counters["large_over_small"] = largeTime / smallTime;
+}
+BENCHMARK(BM_ListPresets)->Unit(benchmark::kMicrosecond);
+
+// One preset over an instrument of 100 zones, each with a key range, a loop and envelopes.
+BankBuilder ZoneBank() {
+    BankBuilder b;
+    std::vector<ZoneSpec> zones = {ZoneSpec{{Gen(GenFineTune, 3), Gen(GenReleaseVolEnv, -1200)}}};
+    for (int z = 0; z < 100; ++z) {
+        b.Samples.push_back(MonoSample("Note " + std::to_string(z), Ramp(64, 0)));
+        zones.push_back(ZoneSpec{{Range(GenKeyRange, z, z + 27), Range(GenVelRange, 0, 127),
+                                  Gen(GenAttackVolEnv, -7973), Gen(GenSustainVolEnv, 200),
+                                  Gen(GenInitialFilterFc, 9000), Gen(GenPan, z * 10 - 500),
+                                  Gen(GenSampleModes, 1), Gen(GenSampleId, z)}});
+    }
+    b.Instruments = {{"Keys", zones}};
+    b.Presets = {{"Keys",
+                  0,
+                  0,
+                  {ZoneSpec{{Gen(GenInitialAttenuation, 20)}},
+                   ZoneSpec{{Range(GenKeyRange, 0, 127), Gen(GenInstrument, 0)}}}}};
+    return b;
+}
+
+void BM_ConvertPreset100Zones(benchmark::State& state) {
+    ClearOpcodeCatalogue();
+    BuildOpcodeCatalogue();
+    Folder folder;
+    const std::string path = folder.File("zones.sf2");
+    ZoneBank().Write(path);
+    double total = 0;
+    for (auto _ : state) {
+        SfzInstrument document;
+        CurrentSampleList = &document.SampleNames;
+        SfzSoundfont bank;
+        LogPane log;
+        auto start = Clock::now();
+        bank.ReadSoundfont(path, "Keys", &document, nullptr, &log, nullptr, 0, 0,
+                           SfzSoundfont::Convert);
+        total += Seconds(start);
+        benchmark::DoNotOptimize(document.CountRegions());
+        CurrentSampleList = nullptr;
+    }
+    state.counters["ms_per_preset"] = 1000 * total / static_cast<double>(state.iterations());
+    ClearOpcodeCatalogue();
+}
+BENCHMARK(BM_ConvertPreset100Zones)->Unit(benchmark::kMillisecond);
+
+// Copies count bytes at offset of one file into a new file, flushed to disk when synced.
+void CopyBytes(const std::string& from, uint64_t offset, size_t count, const std::string& to,
+               bool synced) {
+    int in = open(from.c_str(), O_RDONLY);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(count);
+    benchmark::DoNotOptimize(pread(in, buffer.data(), count, static_cast<off_t>(offset)));
+    benchmark::DoNotOptimize(write(out, buffer.data(), count));
+    if (synced)
+        fsync(out);
+    close(out);
+    close(in);
+}
+
+void BM_ExtractVersusCopy(benchmark::State& state) {
+    ClearOpcodeCatalogue();
+    BuildOpcodeCatalogue();
+    Folder folder;
+    const std::string path = folder.File("big.sf2");
+    constexpr int Frames = 8 << 20; // 16 MB of samples
+    BankBuilder b;
+    b.Samples = {MonoSample("Big", Ramp(Frames, 0))};
+    b.Instruments = {{"I", {ZoneSpec{{Gen(GenSampleId, 0)}}}}};
+    b.Presets = {{"P", 0, 0, {ZoneSpec{{Gen(GenInstrument, 0)}}}}};
+    b.Write(path);
+    {
+        SfzInstrument document;
+        CurrentSampleList = &document.SampleNames;
+        SfzSoundfont converter;
+        LogPane log;
+        converter.ReadSoundfont(path, "P", &document, nullptr, &log, nullptr, 0, 0,
+                                SfzSoundfont::Convert);
+        SfzSample* entry = document.SampleChain->Next;
+        const fs::path saved = fs::current_path();
+        fs::current_path(folder.Path);
+
+        double extractTime = 0, copyTime = 0, syncedTime = 0;
+        for (auto _ : state) {
+            entry->Pending = 1;
+            auto start = Clock::now();
+            SfzSoundfont reader;
+            reader.ExtractSample(*entry, &log);
+            extractTime += Seconds(start);
+            start = Clock::now();
+            CopyBytes(path, 64, static_cast<size_t>(Frames) * 2, folder.File("copy.raw"), false);
+            copyTime += Seconds(start);
+            start = Clock::now();
+            CopyBytes(path, 64, static_cast<size_t>(Frames) * 2, folder.File("synced.raw"), true);
+            syncedTime += Seconds(start);
+        }
+        fs::current_path(saved);
+        state.counters["extract_over_synced_copy"] = extractTime / syncedTime;
+        state.counters["extract_over_copy"] = extractTime / copyTime;
+        CurrentSampleList = nullptr;
+    }
+    ClearOpcodeCatalogue();
+}
+BENCHMARK(BM_ExtractVersusCopy)->Unit(benchmark::kMillisecond);
+
+} // namespace
