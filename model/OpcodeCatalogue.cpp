@@ -2,6 +2,7 @@
 
 #include "model/SfzParamDef.h"
 
+#include <memory>
 #include <string>
 
 // Name, kind, default, min (or choices), max, pair name, role.
@@ -243,6 +244,17 @@ const std::array<const char*, 12> FlatNoteClasses = {"c",  "db", "d",  "eb", "e"
                                                      "gb", "g",  "ab", "a",  "bb", "b"};
 
 namespace {
+// The holders of the canonical names, made once and kept for the program's run.
+ObjectHolder* AliasHolder(size_t index) {
+    static const auto holders = [] {
+        std::array<std::unique_ptr<ObjectHolder>, AliasLines.size()> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = std::make_unique<ObjectHolder>(AliasLines[i].Opcode);
+        return made;
+    }();
+    return holders[index].get();
+}
+
 // The 128 sharp names, then the 128 flat names, separated by ", ".
 std::string NoteNamesCommaText() {
     std::string text;
@@ -263,8 +275,8 @@ void BuildOpcodeCatalogue() {
         TextPool.Add("");
     CurrentSampleList->Add("");
     NoteNames.SetCommaText(NoteNamesCommaText());
-    for (const AliasLine& alias : AliasLines)
-        OpcodeAliases.AddObject(alias.Alias, new ObjectHolder(alias.Opcode));
+    for (size_t i = 0; i < AliasLines.size(); ++i)
+        OpcodeAliases.AddObject(AliasLines[i].Alias, AliasHolder(i));
     for (const CatalogueLine& line : CatalogueLines)
         AddParamDef(line.Name, line.Kind, line.DefaultText, line.MinText, line.MaxText,
                     line.PairName, line.Role);

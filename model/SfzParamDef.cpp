@@ -293,9 +293,6 @@ void ClearOpcodeCatalogue() {
     InitialSampleList.Clear();
     CurrentSampleList = &InitialSampleList;
     RangePairs.Clear();
-    // The alias list owns the holders of the canonical names.
-    for (int i = 0; i < OpcodeAliases.Count(); ++i)
-        delete OpcodeAliases.Objects(i);
     OpcodeAliases.Clear();
     NoteDisplayMode = 1;
 }

@@ -2,6 +2,7 @@
 #include "CatalogueFixture.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -279,20 +280,33 @@ TEST_F(Codec, Floats) {
     EXPECT_DOUBLE_EQ(Def("pan").ScaledToFloat(250), 2.5);
 }
 
+// A locale whose decimal separator is a comma: an installed one, else one built with localedef
+// into a scratch folder.
+bool UseCommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
+        if (std::setlocale(LC_ALL, name) != nullptr)
+            return true;
+    const std::string folder = testing::TempDir() + "zumar-locale";
+    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
+                                folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 // Numbers never go through the C locale: a comma-decimal locale changes nothing.
 TEST_F(Codec, NumbersIgnoreTheLocale) {
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            found = name;
-            break;
-        }
-    if (found == nullptr)
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    if (!UseCommaLocale())
+        GTEST_SKIP() << "no comma-decimal locale available";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(Parse("volume", "1.5").Value, 1500);
     EXPECT_EQ(Parse("pan", "2.675").Value, 267);
+    EXPECT_EQ(Parse("pan", "1,5").Flags, 2); // a comma is no decimal point here
     EXPECT_EQ(Shown("volume", "-0.25"), "-0.250");
     EXPECT_EQ(FormatGeneral(0.5), "0.5");
+    EXPECT_EQ(ComposeHelpText(Def("pan"), ""),
+              "\nOpcode 'pan'\n\n\n\nMinimum value: -100  Maximum value: 100  Default: 0  ");
     std::setlocale(LC_ALL, "C");
 }
 
