@@ -152,12 +152,26 @@ void SfzInstrument::MarkUsedOpcodes() {
 void SfzInstrument::FillGrid(TStringGrid& grid) {
     const int count = CountRegions();
     const int columns = grid.ColCount();
+    std::vector<SfzParamDef*> shown(columns, nullptr);
+    for (int column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
+        shown[column] = OpcodeCatalogue->FindByColumn(column);
+    std::vector<uint8_t> held; // by def index: the region has a param of it
     for (int row = 1; row <= count; ++row) {
         SfzRegion* region = FindRegion(row);
         if (region == nullptr)
             continue;
-        for (int column = 1; column < columns; ++column)
-            region->GetOrAddParamAtColumn(column);
+        held.assign(held.size(), 0);
+        for (const SfzParam* param = region->Params; param != nullptr; param = param->Next) {
+            if (held.size() <= static_cast<size_t>(param->DefIndex))
+                held.resize(param->DefIndex + 1, 0);
+            held[param->DefIndex] = 1;
+        }
+        for (int column = 1; column < columns; ++column) {
+            SfzParamDef* def = shown[column];
+            if (def != nullptr &&
+                (static_cast<size_t>(def->Index) >= held.size() || !held[def->Index]))
+                region->GetOrAddParam(def); // may also create the partner of a later column
+        }
         region->FillGridRow(grid);
     }
 }

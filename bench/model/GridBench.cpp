@@ -25,8 +25,9 @@ std::unique_ptr<SfzInstrument> MakeDocument(int regions) {
     for (int i = 0; i < regions; ++i) {
         SfzRegion* region = doc->AddRegion();
         for (int k = 0; k < 30; ++k) {
-            const std::string value = k == 0 ? "s" + std::to_string(i % 500) + ".wav"
-                                             : std::to_string((i * 31 + k) % 100);
+            std::string value = std::to_string(k == 0 ? i % 500 : (i * 31 + k) % 100);
+            if (k == 0)
+                value.append(".wav");
             region->SetOpcode(Opcodes[k], value);
         }
     }
