@@ -40,7 +40,7 @@ TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
     JackServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
     ScratchFolder folder;
-    WaveSpec sine;
+    WaveParams sine;
     sine.frequency = 440.0;
     sine.seconds = 4.0;
     WriteWave(folder.Path() + "/a4.wav", sine);

@@ -28,36 +28,36 @@ std::string ScratchFolder::Write(const std::string& name, const std::string& tex
     return path;
 }
 
-void WriteWave(const std::string& path, const WaveSpec& spec) {
+void WriteWave(const std::string& path, const WaveParams& wave) {
     SF_INFO info = {};
-    info.samplerate = spec.rate;
-    info.channels = spec.channels;
-    info.format = spec.format ? spec.format | (spec.format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS
+    info.samplerate = wave.rate;
+    info.channels = wave.channels;
+    info.format = wave.format ? wave.format | (wave.format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS
                                                                             : SF_FORMAT_PCM_24)
                               : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    if (spec.loopStart >= 0) {
+    if (wave.loopStart >= 0) {
         SF_INSTRUMENT instrument = {};
         instrument.basenote = 60;
         instrument.velocity_hi = 127;
         instrument.key_hi = 127;
         instrument.loop_count = 1;
         instrument.loops[0].mode = SF_LOOP_FORWARD;
-        instrument.loops[0].start = static_cast<unsigned>(spec.loopStart);
-        instrument.loops[0].end = static_cast<unsigned>(spec.loopEnd + 1);
+        instrument.loops[0].start = static_cast<unsigned>(wave.loopStart);
+        instrument.loops[0].end = static_cast<unsigned>(wave.loopEnd + 1);
         sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument);
     }
-    const auto frames = static_cast<std::int64_t>(spec.seconds * spec.rate);
-    std::vector<float> data(static_cast<std::size_t>(frames * spec.channels));
+    const auto frames = static_cast<std::int64_t>(wave.seconds * wave.rate);
+    std::vector<float> data(static_cast<std::size_t>(frames * wave.channels));
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double value = spec.frequency > 0.0
-                                 ? spec.amplitude * std::sin(2.0 * M_PI * spec.frequency *
-                                                             static_cast<double>(i) / spec.rate)
-                                 : spec.amplitude;
-        for (int c = 0; c < spec.channels; ++c)
-            data[static_cast<std::size_t>(i * spec.channels + c)] = static_cast<float>(value);
+        const double value = wave.frequency > 0.0
+                                 ? wave.amplitude * std::sin(2.0 * M_PI * wave.frequency *
+                                                             static_cast<double>(i) / wave.rate)
+                                 : wave.amplitude;
+        for (int c = 0; c < wave.channels; ++c)
+            data[static_cast<std::size_t>(i * wave.channels + c)] = static_cast<float>(value);
     }
     sf_writef_float(file, data.data(), frames);
     sf_close(file);

@@ -23,7 +23,7 @@ private:
     std::string path_;
 };
 
-struct WaveSpec {
+struct WaveParams {
     double frequency = 440.0; // 0: a constant of the amplitude
     double amplitude = 0.5;
     double seconds = 1.0;
@@ -34,7 +34,7 @@ struct WaveSpec {
     std::int64_t loopEnd = -1;
 };
 
-void WriteWave(const std::string& path, const WaveSpec& spec);
+void WriteWave(const std::string& path, const WaveParams& wave);
 
 // Drives a plug-in as the host does: open at 44100 Hz for blocks of 4096 frames, events by
 // effProcessEvents before the block they belong to, blocks by the accumulating process call.

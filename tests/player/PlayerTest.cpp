@@ -13,9 +13,9 @@ class PlayerTest : public ::testing::Test {
 protected:
     PlayerTest() : player_(PluginDriver::FromLibrary(SFZ_DLL)) {}
 
-    std::string Wave(const std::string& name, const WaveSpec& spec) {
+    std::string Wave(const std::string& name, const WaveParams& wave) {
         std::string path = folder_.Path() + "/" + name;
-        WriteWave(path, spec);
+        WriteWave(path, wave);
         return path;
     }
     void LoadText(const std::string& text) { player_.Load(folder_.Write("test.sfz", text)); }
