@@ -78,7 +78,7 @@ int SfzInstrument::RemovePlaceholders() {
 
 void SfzInstrument::DeleteSelected() {
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
-        if (region->Selected) {
+        if (region->IsActive() && region->Selected) {
             region->SetActive(false);
             region->Selected = 0;
         }

@@ -161,7 +161,9 @@ struct CommaCase {
     std::vector<std::string> Items;
 };
 
-void PrintTo(const CommaCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const CommaCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class CommaRead : public testing::TestWithParam<CommaCase> {};
 
