@@ -88,6 +88,9 @@ int RunZumar(int& argc, char** argv) {
     KeyState::Install(application);
     try {
         CreateForms();
+        // Closing the main window ends the program, whatever other windows are open.
+        QObject::connect(Form1, &TForm1::Closed, &application, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         // Qt has taken its own options out of argv.
         std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
         Form1->SetArguments(std::move(arguments));

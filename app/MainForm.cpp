@@ -532,6 +532,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
     ClosingDone = true;
     event->accept();
+    emit Closed();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

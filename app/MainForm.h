@@ -53,6 +53,11 @@ public:
     void SetArguments(std::vector<std::string> arguments) { Arguments = std::move(arguments); }
     bool Started() const { return StartupDone; }
 
+signals:
+    // The window has closed through the shut-down sequence: the program ends.
+    void Closed();
+
+public:
     // --- state shared with the other windows ---
     SfzInstrument* Document = nullptr;
     SfzInstrument* TemplatesDocument = nullptr;

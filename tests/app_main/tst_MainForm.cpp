@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QToolButton>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +23,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -41,6 +41,7 @@ private slots:
     void settingsDialogAtStartUp_data();
     void settingsDialogAtStartUp();
     void firstRunMarksTheRunUntilShutDown();
+    void closingTheMainWindowEndsTheRun();
     void storedValuesAreApplied();
     void commandLineOpensOnlyAnSfzFirstArgument_data();
     void commandLineOpensOnlyAnSfzFirstArgument();
@@ -69,7 +70,9 @@ void tst_MainForm::cleanup() {
     Config.reset();
 }
 
-void tst_MainForm::cleanupTestCase() { ClearOpcodeCatalogue(); }
+void tst_MainForm::cleanupTestCase() {
+    ClearOpcodeCatalogue();
+}
 
 void tst_MainForm::Store(const QByteArray& text) {
     QDir().mkpath(Config->path() + "/Tessaline");
@@ -275,6 +278,22 @@ void tst_MainForm::firstRunMarksTheRunUntilShutDown() {
                                   "midiIn=None\nwaveOut=None\nsfzpath= \naudition=Yes\n"
                                   "volume=800\ngrouping=1\n"));
     QCOMPARE(Answers.Log.size(), 0u);
+}
+
+void tst_MainForm::closingTheMainWindowEndsTheRun() {
+    Store("audition=No\n");
+    CreateForms();
+    StartUp();
+    Form1->show();
+    Tools->show();
+    QSignalSpy closed(Form1, &TForm1::Closed);
+    QVERIFY(Form1->close());
+    QCOMPARE(closed.count(), 1);
+    // A second close request does not run the shut-down sequence again.
+    Store("audition=No\n");
+    Form1->show();
+    QVERIFY(Form1->close());
+    QCOMPARE(Stored(), QByteArray("audition=No\n"));
 }
 
 void tst_MainForm::storedValuesAreApplied() {
