@@ -145,6 +145,7 @@ void SfzSoundfont::Finish(const std::string& path, const std::string& presetName
 bool SfzSoundfont::Walk(RiffSource& source, LogPane* log, void* buffer, int32_t byteCount,
                         int64_t offset, int mode) {
     CurrentLog = log;
+    VersionMajor = VersionMinor = 0;
     CompressedSamples = false;
     SamplesFound = false;
     RiffReader reader(source);

@@ -327,6 +327,11 @@ TEST_F(SoundfontSampleBytes, CompressedBanksYieldNoBytes) {
     EXPECT_TRUE(bank.CompressedSamples);
     EXPECT_EQ(buffer[0], 7);
     EXPECT_EQ(log.Count(), 0);
+
+    b.ReplaceData["ifil"] = ""; // a bank without a version, read by the same reader
+    Read(bank, b.Build(), SfzSoundfont::SampleBytes, log, nullptr, buffer, sizeof buffer, 0);
+    EXPECT_FALSE(bank.CompressedSamples);
+    EXPECT_EQ(buffer[0], 100);
 }
 
 TEST(Sf2Generators, NamesAndPseudoOpcodes) {
