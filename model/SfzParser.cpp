@@ -27,10 +27,17 @@ std::string_view WithoutMarker(std::string_view text) {
     return text.substr(i);
 }
 
-// The group template keeps no journal; its values are taken as read.
+// Values are taken as read, and limits and range partners are brought up to date once, when
+// the region ends.
+void BeginReading(SfzRegion* region) {
+    region->BeginReading();
+    region->SuspendLimits = 1;
+}
+
+// The group template keeps no journal.
 std::unique_ptr<SfzRegion> NewTemplate() {
     auto region = std::make_unique<SfzRegion>(static_cast<UndoJournal*>(nullptr));
-    region->BeginReading();
+    BeginReading(region.get());
     return region;
 }
 
@@ -66,8 +73,9 @@ void ParserCallback(int type, std::string_view text) {
         CurrentParser->HandleToken(type, text);
 }
 
-SfzParser::SfzParser(LogPane* logPane, SfzInstrument* document)
-    : Log(logPane), Head(document->HeadRegion), GroupTemplate(NewTemplate()), Document(document) {}
+SfzParser::SfzParser(LogPane* logPane, SfzInstrument* document, bool journalled)
+    : Log(logPane), Head(document->HeadRegion), GroupTemplate(NewTemplate()), Document(document),
+      Journalled(journalled) {}
 
 SfzParser::~SfzParser() = default;
 
@@ -95,14 +103,16 @@ void SfzParser::HandleToken(int type, std::string_view text) {
         EndRegion();
         if (text == "<region>") {
             SfzRegion* region = Document->AddRegion();
-            region->BeginReading();
+            if (!Journalled)
+                region->Journal = nullptr; // until the region ends
+            BeginReading(region);
             region->CopyParamsFrom(*GroupTemplate);
             Target = region;
         } else if (text == "<group>") {
             GroupTemplate = NewTemplate();
             Target = GroupTemplate.get();
         } else if (Target) {
-            Target->BeginReading(); // the tokens after an ignored header still go to it
+            BeginReading(Target); // the tokens after an ignored header still go to it
         }
         break;
     case SfzTokenComment: {
@@ -142,16 +152,20 @@ void SfzParser::EndRegion() {
         owner->SetComment(owner->GetComment() + PendingComment);
         PendingComment.clear();
     }
-    if (Target)
+    if (Target) {
+        Target->SuspendLimits = 0;
         Target->FinishReading();
+        if (Target != GroupTemplate.get())
+            Target->Journal = &Document->Journal;
+    }
 }
 
 namespace {
 
 // Runs one complete scan of prepared text with a parser of its own.
-void Scan(SfzInstrument* document, std::string text, int ends, LogPane* logPane) {
+void Scan(SfzInstrument* document, std::string text, int ends, LogPane* logPane, bool journalled) {
     ScanEndCount = ends;
-    SfzParser parser(logPane, document);
+    SfzParser parser(logPane, document, journalled);
     CurrentParser = &parser;
     ScanSetInput(std::move(text));
     while (ScanNextToken() != SfzTokenEnd) {
@@ -163,7 +177,22 @@ void Scan(SfzInstrument* document, std::string text, int ends, LogPane* logPane)
 } // namespace
 
 void ParseStream(SfzInstrument* document, std::string_view text, LogPane* logPane) {
-    Scan(document, PrepareSfzStreamText(text), 1, logPane);
+    Scan(document, PrepareSfzStreamText(text), 1, logPane, true);
+}
+
+bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
+                         LogPane* logPane) {
+    const bool valid = text.Valid;
+    if (!valid) {
+        if (!quiet && dialogs)
+            dialogs->Message(DialogKind::Plain, "Not a valid sfz file", DialogButtons::Ok);
+        document->HasFile = 0;
+        document->FullPath.clear();
+    }
+    Scan(document, std::move(text.Text), 2, logPane, false);
+    if (!valid && document->CountRegions() == 0)
+        document->AddRegion();
+    return valid;
 }
 
 SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool quiet,
@@ -171,15 +200,6 @@ SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool
     SfzReadResult result;
     SfzFileText text;
     result.Opened = ReadSfzFileText(path, text, result.Reason);
-    result.Valid = text.Valid;
-    if (!text.Valid) {
-        if (!quiet && dialogs)
-            dialogs->Message(DialogKind::Plain, "Not a valid sfz file", DialogButtons::Ok);
-        document->HasFile = 0;
-        document->FullPath.clear();
-    }
-    Scan(document, std::move(text.Text), 2, logPane);
-    if (!text.Valid && document->CountRegions() == 0)
-        document->AddRegion();
+    result.Valid = ReadPreparedSfzText(document, std::move(text), quiet, dialogs, logPane);
     return result;
 }

@@ -19,7 +19,9 @@ class SfzRegion;
 // end of the scan), so values beyond their limits survive a load and a save.
 class SfzParser {
 public:
-    SfzParser(LogPane* logPane, SfzInstrument* document);
+    // A parser that does not journal leaves only the creation of each region in the document's
+    // journal, for a load that clears the journal afterwards.
+    SfzParser(LogPane* logPane, SfzInstrument* document, bool journalled = true);
     ~SfzParser();
     SfzParser(const SfzParser&) = delete;
     SfzParser& operator=(const SfzParser&) = delete;
@@ -39,6 +41,7 @@ private:
     SfzRegion* Head;
     std::unique_ptr<SfzRegion> GroupTemplate;
     SfzInstrument* Document;
+    bool Journalled;
 };
 
 // Scanner state shared by every scan; one scan at a time, on the GUI thread.
@@ -58,8 +61,13 @@ struct SfzReadResult {
     bool Valid = true; // false: a block held a byte below 9 and the rest was not read
 };
 
-// Reads the file at path into a freshly created document. A file that is no valid SFZ text is
-// reported with "Not a valid sfz file" (not in quiet mode) and leaves the document without a
-// file, keeping what its valid beginning held, or one empty region.
+// Reads the file at path into a freshly created document; the caller clears its journal then,
+// so values and comments are not journalled. A file that is no valid SFZ text is reported with
+// "Not a valid sfz file" (not in quiet mode) and leaves the document without a file, keeping
+// what its valid beginning held, or one empty region.
 SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool quiet,
                           Dialogs* dialogs, LogPane* logPane = nullptr);
+
+// The same for file text already read and prepared; returns whether it was valid.
+bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
+                         LogPane* logPane = nullptr);

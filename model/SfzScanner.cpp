@@ -1,9 +1,12 @@
 #include "model/SfzScanner.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,53 +26,52 @@ bool IsWordEnd(char c) {
     return c == '\n' || c == '<' || c == '=';
 }
 
-bool HasByteBelow9(std::string_view bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) < 9)
-            return true;
-    return false;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 bool SfzFileTextPreparer::Add(std::string_view bytes) {
-    for (char c : bytes) {
-        if (Ended)
-            return false;
-        if (c == EndOfText) {
+    // Runs of bytes go straight into the text, cut at block ends; a block that turns out to hold
+    // a byte below 9 is taken back out.
+    std::string& text = Result.Text;
+    size_t i = 0;
+    while (!Ended && i < bytes.size()) {
+        const size_t limit = std::min(bytes.size(), i + BlockSize - (text.size() - BlockStart));
+        size_t end = i;
+        while (end < limit && bytes[end] != '\r' && bytes[end] != EndOfText)
+            ++end;
+        bool bad = false;
+        for (size_t k = i; k < end; ++k)
+            bad |= static_cast<unsigned char>(bytes[k]) < 9;
+        BlockBad |= bad;
+        text.append(bytes.data() + i, end - i);
+        i = end;
+        if (text.size() - BlockStart == BlockSize && !EndBlock())
             Ended = true;
-            break;
-        }
-        if (c == '\r')
-            continue;
-        Block += c;
-        if (Block.size() == BlockSize && !FlushBlock())
+        else if (i < bytes.size() && bytes[i] == EndOfText)
             Ended = true;
+        else if (i < bytes.size() && bytes[i] == '\r')
+            ++i;
     }
     return !Ended;
 }
 
-bool SfzFileTextPreparer::FlushBlock() {
-    if (HasByteBelow9(Block)) {
+bool SfzFileTextPreparer::EndBlock() {
+    if (BlockBad) {
         Result.Valid = false;
-        Block.clear();
+        Result.Text.resize(BlockStart);
         return false;
     }
-    Result.Text += Block;
-    Block.clear();
+    BlockStart = Result.Text.size();
     return true;
 }
 
 SfzFileText SfzFileTextPreparer::Finish() {
-    if (!Block.empty())
-        FlushBlock();
+    if (Result.Valid)
+        EndBlock(); // the last block, whole or not, is tested too
     Result.Text += TextEnding;
     SfzFileText done = std::move(Result);
     Result = {};
+    BlockStart = 0;
+    BlockBad = false;
     Ended = false;
     return done;
 }
@@ -82,28 +84,32 @@ SfzFileText PrepareSfzFileText(std::string_view bytes) {
 
 bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& reason) {
     SfzFileTextPreparer preparer;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         reason = std::strerror(errno);
         text = preparer.Finish();
         return false;
     }
-    char chunk[65536];
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        preparer.Reserve(static_cast<size_t>(info.st_size));
+    std::vector<char> chunk(1 << 16);
+    bool ok = true;
     for (;;) {
-        size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (got > 0 && !preparer.Add(std::string_view(chunk, got)))
-            break;
-        if (got < sizeof chunk) {
-            if (std::ferror(file.get())) {
-                reason = std::strerror(errno);
-                text = preparer.Finish();
-                return false;
-            }
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = std::strerror(errno);
+            ok = false;
             break;
         }
+        if (got == 0 || !preparer.Add(std::string_view(chunk.data(), static_cast<size_t>(got))))
+            break;
     }
+    close(fd);
     text = preparer.Finish();
-    return true;
+    return ok;
 }
 
 std::string PrepareSfzStreamText(std::string_view bytes) {

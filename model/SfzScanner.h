@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,12 +31,14 @@ public:
     // Returns false once the text has ended (byte 26 or an invalid block): later bytes are ignored.
     bool Add(std::string_view bytes);
     SfzFileText Finish();
+    void Reserve(size_t bytes) { Result.Text.reserve(std::min(bytes, size_t{1} << 28) + 3); }
 
 private:
-    bool FlushBlock();
+    bool EndBlock();
 
     SfzFileText Result;
-    std::string Block;
+    size_t BlockStart = 0; // where the block being copied begins in the text
+    bool BlockBad = false;
     bool Ended = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -23,15 +24,28 @@ bool IsWritten(const SfzParam* p) {
     return !CellIsDefault(p->Cell) && !p->Def->IsRow;
 }
 
-// The region's params in catalogue order (a region holds one param per def).
+// The region's params in catalogue order (a region holds one param per def). Params are mostly
+// in that order already, so an insertion sort is linear here.
 std::vector<SfzParam*> InCatalogueOrder(SfzRegion* region) {
     std::vector<SfzParam*> params;
-    for (SfzParam* p = region->Params; p; p = p->Next)
+    for (SfzParam* p = region->Params; p; p = p->Next) {
+        size_t k = params.size();
         params.push_back(p);
-    std::stable_sort(params.begin(), params.end(), [](const SfzParam* a, const SfzParam* b) {
-        return a->DefIndex < b->DefIndex;
-    });
+        while (k > 0 && params[k - 1]->DefIndex > p->DefIndex) {
+            params[k] = params[k - 1];
+            --k;
+        }
+        params[k] = p;
+    }
     return params;
+}
+
+// The value's line, as SfzParam::GetLine gives it, without a text of its own.
+void WriteValueLine(SfzTextBuilder& file, const SfzParam* p) {
+    file.Text += p->Def->Name;
+    file.Text += '=';
+    file.Text += p->GetValueText();
+    file.EndLine();
 }
 
 void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
@@ -58,7 +72,7 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
                 started = true;
             }
             w = g;
-            file.Line(p->GetLine());
+            WriteValueLine(file, p);
         }
         // After a block, a region of another group whose grouped values are all at their
         // default must not take on that block's values: it gets a block of its own, empty.
@@ -77,7 +91,7 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
     file.Line("<region>");
     for (SfzParam* p : params)
         if (IsWritten(p) && (p->GroupId == 0 || entry == 0))
-            file.Line(p->GetLine());
+            WriteValueLine(file, p);
     *lastGroup = w;
 }
 
@@ -105,12 +119,16 @@ std::string SfzInstrument::SelectedRegionsText() {
 namespace {
 
 // What grouping remembers of one opcode: the last value text seen and its status (-999999
-// never changed, 0 ungrouped for good, i > 0 grouped, changed last at region i).
-struct GroupScratch {
+// never changed, 0 ungrouped for good, i > 0 grouped, changed last at region i). The cell the
+// text was taken from is kept too: an equal cell of the same def shows the same text, so most
+// comparisons need no text.
+struct GroupSlot {
     std::string Text;
     std::string DefaultText;
+    ValueCell Cell;
+    bool HasCell = false; // Text is the text of Cell
     int32_t Status = NewParamGroup;
-    size_t Seen = 0; // the last region (pass-numbered) that holds a value of the opcode
+    size_t Seen = 0; // the last region that holds a value of the opcode
 };
 
 std::string DefaultTextOf(const SfzParamDef* def) {
@@ -119,76 +137,97 @@ std::string DefaultTextOf(const SfzParamDef* def) {
     return def->ValueToText(cell);
 }
 
+bool SameCell(const ValueCell& a, const ValueCell& b) {
+    return a.Value == b.Value && (a.Flags & 3) == (b.Flags & 3);
+}
+
+// The visited regions' values, region by region, and one slot per opcode. A region that lacks
+// an opcode counts as holding its default, as the file reads back; so does an opcode not met
+// yet, which is what a slot holds before its first use.
 class Grouping {
 public:
-    explicit Grouping(int mode) : Mode(mode) {}
-
-    // Pass 1: which opcodes stay grouped. A region that lacks an opcode counts as holding its
-    // default, as the file will read back.
-    void Observe(size_t i, const std::vector<SfzParam*>& values,
-                 const std::vector<std::string>& texts) {
-        for (size_t k = 0; k < values.size(); ++k) {
-            GroupScratch& s = ScratchOf(values[k]);
-            s.Seen = i;
-            Change(s, texts[k], i);
-        }
-        for (GroupScratch* s : Order)
-            if (s->Seen != i)
-                Change(*s, s->DefaultText, i);
-    }
-
-    void StartAssigning() {
-        for (GroupScratch* s : Order) {
-            s->Text = s->DefaultText;
-            s->Seen = 0;
-        }
-    }
-
-    // Pass 2: the group ids of one region's values.
-    void Assign(size_t i, const std::vector<SfzParam*>& values,
-                const std::vector<std::string>& texts) {
-        for (size_t k = 0; k < values.size(); ++k) {
-            GroupScratch& s = ScratchOf(values[k]);
-            s.Seen = i;
-            if (s.Status > 0 && s.Text != texts[k])
-                ++Next;
-        }
-        for (GroupScratch* s : Order)
-            if (s->Seen != i && s->Status > 0 && s->Text != s->DefaultText)
-                ++Next;
-        for (size_t k = 0; k < values.size(); ++k) {
-            GroupScratch& s = ScratchOf(values[k]);
-            if (s.Status <= 0) {
-                values[k]->GroupId = 0;
-            } else {
-                values[k]->GroupId = Next;
-                s.Text = texts[k];
+    Grouping(const std::vector<SfzRegion*>& rows, int mode) : Mode(mode) {
+        Starts.reserve(rows.size() + 1);
+        Starts.push_back(0);
+        for (SfzRegion* r : rows) {
+            for (SfzParam* p = r->Params; p; p = p->Next) {
+                Values.push_back(p);
+                SlotIndex.push_back(SlotOf(p));
             }
+            Starts.push_back(Values.size());
         }
-        for (GroupScratch* s : Order)
-            if (s->Seen != i && s->Status > 0)
-                s->Text = s->DefaultText;
+    }
+
+    void Run() {
+        const size_t regions = Starts.size() - 1;
+        for (size_t i = 1; i <= regions; ++i)
+            Observe(i);
+        for (GroupSlot& s : Slots) {
+            s.Text = s.DefaultText;
+            s.HasCell = false;
+            s.Seen = 0;
+        }
+        for (size_t i = 1; i <= regions; ++i)
+            Assign(i);
     }
 
 private:
-    GroupScratch& ScratchOf(SfzParam* p) {
-        const size_t index = static_cast<size_t>(p->DefIndex);
-        if (index >= Scratch.size())
-            Scratch.resize(index + 1);
-        if (!Scratch[index]) {
-            Scratch[index] = std::make_unique<GroupScratch>();
-            Scratch[index]->DefaultText = DefaultTextOf(p->Def);
-            Scratch[index]->Text = Scratch[index]->DefaultText;
-            Order.push_back(Scratch[index].get());
+    uint32_t SlotOf(const SfzParam* p) {
+        const size_t def = static_cast<size_t>(p->DefIndex);
+        if (def >= SlotOfDef.size())
+            SlotOfDef.resize(def + 1, NoSlot);
+        if (SlotOfDef[def] == NoSlot) {
+            SlotOfDef[def] = static_cast<uint32_t>(Slots.size());
+            GroupSlot& s = Slots.emplace_back();
+            s.DefaultText = DefaultTextOf(p->Def);
+            s.Text = s.DefaultText;
         }
-        return *Scratch[index];
+        return SlotOfDef[def];
     }
 
-    void Change(GroupScratch& s, const std::string& text, size_t region) {
-        const int32_t i = static_cast<int32_t>(region);
-        if (s.Text == text || s.Status == 0)
-            return;
-        s.Text = text;
+    // Whether the value shows the slot's text; text receives the value's text when it had to be
+    // made.
+    static bool ShowsSlotText(const GroupSlot& s, const SfzParam* p, std::string& text,
+                              bool& made) {
+        made = false;
+        if (s.HasCell && SameCell(s.Cell, p->Cell))
+            return true;
+        text = p->GetValueText();
+        made = true;
+        return text == s.Text;
+    }
+
+    static void TakeText(GroupSlot& s, const SfzParam* p, std::string& text, bool made) {
+        if (!made)
+            return; // the slot shows this text already
+        s.Text = std::move(text);
+        s.Cell = p->Cell;
+        s.HasCell = true;
+    }
+
+    // Pass 1: which opcodes stay grouped.
+    void Observe(size_t i) {
+        for (size_t k = Starts[i - 1]; k < Starts[i]; ++k) {
+            GroupSlot& s = Slots[SlotIndex[k]];
+            s.Seen = i;
+            if (s.Status == 0)
+                continue;
+            bool made;
+            if (ShowsSlotText(s, Values[k], Scratch, made))
+                continue;
+            TakeText(s, Values[k], Scratch, made);
+            Changed(s, i);
+        }
+        for (GroupSlot& s : Slots)
+            if (s.Seen != i && s.Status != 0 && s.Text != s.DefaultText) {
+                s.Text = s.DefaultText;
+                s.HasCell = false;
+                Changed(s, i);
+            }
+    }
+
+    void Changed(GroupSlot& s, size_t region) {
+        const int64_t i = static_cast<int64_t>(region);
         if (Mode == SfzOneGroup) {
             if (s.Status > 0 || i > 1)
                 s.Status = 0;
@@ -197,13 +236,55 @@ private:
                 s.Status = 0;
         }
         if (s.Status != 0)
-            s.Status = i;
+            s.Status = static_cast<int32_t>(i);
     }
+
+    // Pass 2: the group ids of one region's values; a new id wherever a grouped value changes.
+    void Assign(size_t i) {
+        const size_t first = Starts[i - 1];
+        const size_t count = Starts[i] - first;
+        Texts.resize(std::max(Texts.size(), count));
+        Made.assign(count, false);
+        for (size_t k = 0; k < count; ++k) {
+            GroupSlot& s = Slots[SlotIndex[first + k]];
+            s.Seen = i;
+            bool made = false;
+            if (s.Status > 0 && !ShowsSlotText(s, Values[first + k], Texts[k], made))
+                ++Next;
+            Made[k] = made;
+        }
+        for (GroupSlot& s : Slots)
+            if (s.Seen != i && s.Status > 0 && s.Text != s.DefaultText)
+                ++Next;
+        for (size_t k = 0; k < count; ++k) {
+            SfzParam* p = Values[first + k];
+            GroupSlot& s = Slots[SlotIndex[first + k]];
+            if (s.Status <= 0) {
+                p->GroupId = 0;
+            } else {
+                p->GroupId = Next;
+                TakeText(s, p, Texts[k], Made[k]);
+            }
+        }
+        for (GroupSlot& s : Slots)
+            if (s.Seen != i && s.Status > 0) {
+                s.Text = s.DefaultText;
+                s.HasCell = false;
+            }
+    }
+
+    static constexpr uint32_t NoSlot = UINT32_MAX;
 
     int Mode;
     int32_t Next = 1;
-    std::vector<std::unique_ptr<GroupScratch>> Scratch; // by def index
-    std::vector<GroupScratch*> Order;                   // in order of first use
+    std::vector<SfzParam*> Values;
+    std::vector<uint32_t> SlotIndex;
+    std::vector<size_t> Starts; // where each region's values begin, and the end
+    std::vector<uint32_t> SlotOfDef;
+    std::vector<GroupSlot> Slots;
+    std::string Scratch;
+    std::vector<std::string> Texts; // the texts made for one region in pass 2
+    std::vector<bool> Made;
 };
 
 } // namespace
@@ -218,19 +299,7 @@ void SfzInstrument::AssignGroups(int mode) {
                 p->GroupId = 0;
         return;
     }
-    std::vector<std::vector<SfzParam*>> values(rows.size());
-    std::vector<std::vector<std::string>> texts(rows.size());
-    for (size_t k = 0; k < rows.size(); ++k)
-        for (SfzParam* p = rows[k]->Params; p; p = p->Next) {
-            values[k].push_back(p);
-            texts[k].push_back(p->GetValueText());
-        }
-    Grouping grouping(mode);
-    for (size_t k = 0; k < rows.size(); ++k)
-        grouping.Observe(k + 1, values[k], texts[k]);
-    grouping.StartAssigning();
-    for (size_t k = 0; k < rows.size(); ++k)
-        grouping.Assign(k + 1, values[k], texts[k]);
+    Grouping(rows, mode).Run();
 }
 
 std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, int mode) {
@@ -253,7 +322,7 @@ std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, i
         lastGroup = 0;
     for (int n = 1; SfzRegion* r = document->FindRegion(n); ++n)
         r->Write(file, &lastGroup);
-    return file.Text;
+    return std::move(file.Text);
 }
 
 FileWriteResult WriteSfzFile(SfzInstrument* document, const std::string& path, int mode) {
