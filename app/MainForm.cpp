@@ -278,6 +278,7 @@ void TForm1::CreatePages() {
     SpecialGrid->Grid().SetFixedRows(1);
     SpecialGrid->SetEditing(true);
     SpecialGrid->SetAlwaysShowEditor(true);
+    SpecialGrid->SetColSizing(true);
     SpecialGrid->SetHint(QStringLiteral("Special parameters (sample_url or author_url)"));
     SpecialGrid->setFixedHeight(110);
     SpecialGrid->OnSetEditText = [this](int col, int row, const std::string& value) {

@@ -16,6 +16,7 @@
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -543,9 +544,36 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 
 // --- mouse ---
 
+int GridView::SizingEdgeAt(int x, int y) const {
+    if (!ColSizing)
+        return -1;
+    int col, row;
+    Data.MouseToCell(x, y, col, row);
+    if (row < 0 || row >= Data.FixedRows())
+        return -1;
+    const GridRect shown = Data.VisibleCells();
+    for (int c = 0; c < Data.ColCount(); ++c) {
+        if (c >= Data.FixedCols() && (c < shown.Left || c > shown.Right))
+            continue;
+        const PixelRect cell = Data.CellRect(c, row);
+        if (!cell.IsEmpty() && std::abs(x - cell.Right) <= 2)
+            return c;
+    }
+    return -1;
+}
+
 void GridView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint at = PositionOf(event);
+    if (event->button() == Qt::LeftButton) {
+        SizingCol = SizingEdgeAt(at.x(), at.y());
+        if (SizingCol >= 0) {
+            HideEditor();
+            SizingLeft = Data.CellRect(SizingCol, 0).Left;
+            event->accept();
+            return;
+        }
+    }
     int col, row;
     Data.MouseToCell(at.x(), at.y(), col, row);
     // A left press on a scrolled cell moves the cursor before the handler runs.
@@ -558,6 +586,11 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = PositionOf(event);
+    if (SizingCol >= 0) {
+        SizingCol = -1;
+        event->accept();
+        return;
+    }
     if (OnMouseUp)
         OnMouseUp(event->button(), event->modifiers(), at.x(), at.y());
     event->accept();
@@ -571,6 +604,14 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = PositionOf(event);
+    if (SizingCol >= 0) {
+        Data.SetColWidth(SizingCol, std::max(1, at.x() - SizingLeft));
+        event->accept();
+        return;
+    }
+    if (ColSizing)
+        viewport()->setCursor(SizingEdgeAt(at.x(), at.y()) >= 0 ? Qt::SplitHCursor
+                                                                : Qt::ArrowCursor);
     if (OnMouseMove)
         OnMouseMove(event->modifiers(), at.x(), at.y());
     event->accept();

@@ -39,7 +39,8 @@ public:
 
     void SetEditing(bool on) { Editing = on; }
     void SetAlwaysShowEditor(bool on) { AlwaysShowEditor = on; }
-    void SetTabs(bool on) { Tabs = on; } // Tab and Shift+Tab move the cursor
+    void SetTabs(bool on) { Tabs = on; }           // Tab and Shift+Tab move the cursor
+    void SetColSizing(bool on) { ColSizing = on; } // columns sized by dragging in a fixed row
     void SetPopupMenu(QMenu* menu) { Popup = menu; }
 
     // Events, named as the grid's handlers are.
@@ -110,6 +111,7 @@ private:
     void PlaceEditor();
     void CloseEditor(bool keepText);
     void Repaint(const QRect& rect);
+    int SizingEdgeAt(int x, int y) const; // the column whose right edge is under the point
 
     TStringGrid Data;
     QLineEdit* Editor = nullptr;
@@ -118,6 +120,9 @@ private:
     bool Editing = false;
     bool AlwaysShowEditor = false;
     bool Tabs = false;
+    bool ColSizing = false;
+    int SizingCol = -1;
+    int SizingLeft = 0;
     bool EditorOpen = false;
     bool Opening = false;
     bool Forwarding = false;

@@ -46,6 +46,7 @@ private slots:
     void commandLineOpensOnlyAnSfzFirstArgument_data();
     void commandLineOpensOnlyAnSfzFirstArgument();
     void mainTabSkipsTheSfzPage();
+    void ctrlTabReachesMainTabFromTheGrid();
     void hintsSwitchOffTooltips();
 
 private:
@@ -353,6 +354,20 @@ void tst_MainForm::mainTabSkipsTheSfzPage() {
     pages->setCurrentWidget(Form1->Sfz);
     Form1->MainTabClick();
     QCOMPARE(pages->currentWidget(), Form1->RegionTab);
+}
+
+void tst_MainForm::ctrlTabReachesMainTabFromTheGrid() {
+    Store("audition=No\n");
+    CreateForms();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    Form1->activateWindow();
+    Form1->RegionView->setFocus();
+    const GridRect cursor = Form1->RegionView->Grid().Selection();
+    QTest::keyClick(Form1->RegionView, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->SampleTab);
+    QCOMPARE(Form1->RegionView->Grid().Selection(), cursor);
 }
 
 void tst_MainForm::hintsSwitchOffTooltips() {

@@ -54,6 +54,7 @@ private slots:
     void doubleClickIsReported();
     void cellsWrittenWhilePaintingArePaintedAgain();
     void hintsShowOnlyWhenSwitchedOn();
+    void columnsAreSizedByDraggingInTheHeader();
 };
 
 void tst_GridView::paintsOnlyVisibleCells() {
@@ -410,6 +411,39 @@ void tst_GridView::hintsShowOnlyWhenSwitchedOn() {
     QCOMPARE(QToolTip::text(), QString("Select region"));
     view.SetShowHint(false);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void tst_GridView::columnsAreSizedByDraggingInTheHeader() {
+    GridView view;
+    view.SetColSizing(true);
+    view.resize(500, 400);
+    Fill(view, 20);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int selects = 0;
+    view.OnSelectCell = [&](int, int, bool&) { ++selects; };
+    const PixelRect header = view.Grid().CellRect(2, 0);
+    QPoint edge(header.Right, 5);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge + QPoint(30, 0)),
+                     view.viewport()->mapToGlobal(QPointF(edge + QPoint(30, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &drag);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
+    QCOMPARE(view.Grid().ColWidths(2), 90);
+    QCOMPARE(selects, 0);
+
+    // The edge of a data cell moves the cursor instead; without the option nothing is sized.
+    const PixelRect data = view.Grid().CellRect(3, 4);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(data.Right - 1, data.Top + 5));
+    QCOMPARE(view.Grid().ColWidths(3), 60);
+    QCOMPARE(selects, 1);
+    view.SetColSizing(false);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(view.viewport(), edge + QPoint(30, 0));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
+    QCOMPARE(view.Grid().ColWidths(2), 90);
 }
 
 QTEST_MAIN(tst_GridView)
