@@ -100,9 +100,13 @@ bool JackServer::WaitReady() {
             error_ = "jackd exited: " + ReadFile(log_);
             break;
         }
+        // Until our server has taken the name, a live server of another process may answer
+        // under it; the driver loads only after the name is ours.
+        bool named = ReadFile(log_).find("loading driver") != std::string::npos;
         jack_status_t jackStatus;
-        if (jack_client_t* client =
-                jack_client_open("zumar-probe", JackNoStartServer, &jackStatus)) {
+        jack_client_t* client =
+            named ? jack_client_open("zumar-probe", JackNoStartServer, &jackStatus) : nullptr;
+        if (client) {
             jack_client_close(client);
             ready = true;
         } else if (std::chrono::steady_clock::now() > deadline) {
