@@ -236,6 +236,10 @@ void tst_Keyboard::dragAcrossKeysAndVelocities() {
     Release(245, 18);
     QCOMPARE(Sent(), Words{NoteOff(61, 101)});
 
+    // A double click plays the key twice, one note at a time.
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, InWindow(245, 18));
+    QCOMPARE(Sent(), (Words{NoteOn(61, 101), NoteOff(61, 101), NoteOn(61, 101), NoteOff(61, 101)}));
+
     // Without the button, moving only changes the caption.
     Move(300, 10);
     QCOMPARE(Sent(), Words{});
