@@ -41,14 +41,15 @@ if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH AND GTest_FOUND)
   set(ZUMAR_UNIT_TESTS ON)
 endif()
 
-# zumar_test(name [QT] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s] [LOCK resource]): a GoogleTest
-# executable run by ctest, one ctest test per GoogleTest case. QT turns on moc. Tests that share a
-# LOCK never run at the same time (jackd1, for one, refuses more than a few servers at once).
+# zumar_test(name [QT] [SERIAL] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s] [LOCK resource]): a
+# GoogleTest executable run by ctest, one ctest test per GoogleTest case. QT turns on moc. Tests
+# that share a LOCK never run at the same time (jackd1, for one, refuses more than a few servers
+# at once); SERIAL tests run alone, for tests paced by a real-time clock.
 function(zumar_test name)
   if(NOT ZUMAR_UNIT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -66,13 +67,16 @@ function(zumar_test name)
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # zumar_tsan_test(name SOURCES... LIBS...): built in the ThreadSanitizer flavour; the ordinary
 # test build runs it from ZUMAR_TSAN_DIR.
 function(zumar_tsan_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -87,6 +91,9 @@ function(zumar_tsan_test name)
                          ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1;${T_ENV}")
     if(T_LOCK)
       set_tests_properties(tsan.${name} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+    endif()
+    if(T_SERIAL)
+      set_tests_properties(tsan.${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endif()
 endfunction()
