@@ -173,6 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Region(4) + Region(5)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A stored grouping setting may hold any number: a negative one writes no groups, a large one
+// groups like "multiple" without its limits; either reads back with every value.
+TEST_F(Writing, OtherModesReadBack) {
+    auto document = Read(Rows({"-6", "-6", "-6", "-3", "0", "", "-3"}));
+    const std::string plain = Write(*document, 0);
+    for (int mode : {-2, -1, 3, 7}) {
+        const std::string file = Write(*document, mode);
+        if (mode < 0) {
+            EXPECT_EQ(file, plain) << mode;
+        }
+        SfzInstrument readBack;
+        ReadSfzFile(&readBack, Path("out.sfz"), true, nullptr);
+        EXPECT_EQ(Dump(readBack, false), Dump(*document, false)) << mode;
+    }
+}
+
 TEST_F(Writing, CopyGivesSelectedActiveRegions) {
     auto document = Read("<region>\n// note\nsample=a.wav\n<region> sample=b.wav lokey=3\n"
                          "<region> sample=c.wav");
