@@ -310,6 +310,7 @@ void TForm1::CreatePages() {
     Log->hide();
     column->addWidget(Log);
     connect(Log, &QPlainTextEdit::textChanged, this, &TForm1::LogChange);
+    LogLines.OnChange = [this] { LogLinesChange(); };
     setCentralWidget(central);
 }
 
@@ -762,7 +763,6 @@ void TForm1::Reopen1Click() {}
 void TForm1::recent0Click(int) {}
 void TForm1::Save1Click() {}
 void TForm1::SaveAs1Click() {}
-void TForm1::ImportClick() {}
 void TForm1::AddSampleClick() {}
 bool TForm1::LoadSfzFile(const std::string&, bool) {
     return false;
@@ -798,7 +798,6 @@ void TForm1::Decrement1Click(QAction*) {}
 void TForm1::FileTimerTimer() {}
 void TForm1::MidiTimerTimer() {}
 void TForm1::VolumeChange() {}
-void TForm1::LogChange() {}
 void TForm1::CommentMemoChange() {}
 void TForm1::SampleViewDblClick() {}
 void TForm1::RegionViewDrawCell(QPainter&, int, int, const PixelRect&, GridDrawState) {}

@@ -2,6 +2,7 @@
 
 #include "model/ValueCell.h"
 #include "platform/core/Dialogs.h"
+#include "platform/core/LogPane.h"
 #include "platform/core/StringList.h"
 #include "platform/qt/GridView.h"
 
@@ -269,6 +270,15 @@ public:
     void RegionTabHide();
     void RegionTabExit();
 
+    // --- SoundFont import (MainFormImport.cpp) ---
+    LogPane LogLines; // the lines Log shows; the SoundFont reader and extraction append to them
+    // Writes the document's pending samples as WAV files into the folder of its file; a step of
+    // saving, after the user agreed to "Save samples".
+    void SaveSamples(SfzInstrument& document);
+    // Above 0 while a load, a save, an import, a paste or a preview runs: handlers of timers and
+    // activation that fire inside their message boxes do nothing then.
+    std::int32_t BusyDepth = 0;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -292,6 +302,20 @@ private:
     bool StartupQueued = false;
     bool StartupDone = false;
     bool ClosingDone = false;
+    bool LogCopyQueued = false; // the log's clipboard copy waits for the next event-loop turn
+    void LogLinesChange();
+};
+
+// Raises a busy depth for its lifetime.
+class BusyScope {
+public:
+    explicit BusyScope(std::int32_t& depth) : Depth(depth) { ++Depth; }
+    ~BusyScope() { --Depth; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::int32_t& Depth;
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,488 @@
+#include "app/Application.h"
+#include "app/ChooseInstForm.h"
+#include "app/MainForm.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzRegion.h"
+#include "model/SfzSample.h"
+#include "model/UndoJournal.h"
+#include "platform/core/ScriptedDialogs.h"
+#include "soundfont/Sf2Generators.h"
+#include "tests/soundfont/BankBuilder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const char* const RealBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The active regions of a document, one line each: name=value in list order.
+Lines Dump(const SfzInstrument& document) {
+    Lines lines;
+    for (const SfzRegion* r = document.HeadRegion->Next; r; r = r->Next) {
+        if (!r->IsActive())
+            continue;
+        std::string line;
+        for (const SfzParam* p = r->Params; p; p = p->Next)
+            line += (line.empty() ? "" : " ") + p->GetName() + "=" + p->GetValueText();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<SfzSample*> Entries(const SfzInstrument& document) {
+    std::vector<SfzSample*> entries;
+    for (SfzSample* e = document.SampleChain; e; e = e->Next)
+        if (e->Listed)
+            entries.push_back(e);
+    return entries;
+}
+
+ZoneSpec Zone(std::vector<GenSpec> gens) {
+    return ZoneSpec{std::move(gens)};
+}
+
+// Presets over one instrument "Inst" that plays "Tone" below middle C and "Bell" from it on.
+BankBuilder TwoSampleBank(std::vector<std::string> presets) {
+    BankBuilder b;
+    b.Samples = {MonoSample("Tone", Ramp(1000, 0)), MonoSample("Bell", Ramp(600, 5000))};
+    b.Instruments = {{"Inst",
+                      {Zone({Range(GenKeyRange, 0, 59), Gen(GenSampleId, 0)}),
+                       Zone({Range(GenKeyRange, 60, 127), Gen(GenSampleId, 1)})}}};
+    for (size_t i = 0; i < presets.size(); ++i)
+        b.Presets.push_back(
+            {presets[i], static_cast<uint16_t>(i), 0, {Zone({Gen(GenInstrument, 0)})}});
+    return b;
+}
+
+struct WavFacts {
+    int Channels = 0;
+    int Rate = 0;
+    sf_count_t Frames = 0;
+    std::vector<short> Samples;
+};
+
+WavFacts ReadWav(const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return {};
+    WavFacts facts{info.channels, info.samplerate, info.frames, {}};
+    facts.Samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_read_short(file, facts.Samples.data(), static_cast<sf_count_t>(facts.Samples.size()));
+    sf_close(file);
+    return facts;
+}
+
+std::vector<short> AsShorts(const std::vector<int16_t>& data) {
+    return std::vector<short>(data.begin(), data.end());
+}
+
+} // namespace
+
+class tst_Import : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void onePresetIsConvertedWithoutTheChooser();
+    void chooser_data();
+    void chooser();
+    void notASoundfont_data();
+    void notASoundfont();
+    void messagesAreShownAndCopied();
+    void samplesAreWrittenBesideTheDocument();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void failedExtractionIsTriedAgain();
+    void realBank();
+
+private:
+    fs::path Folder() const { return Files->path().toStdString(); }
+    std::string WriteBank(const BankBuilder& bank, const std::string& name = "bank.sf2");
+    void Import(const std::string& path);
+    // Runs act on the chooser once it is shown, then closes it if act left it open.
+    void WhenChooserShows(std::function<void()> act);
+    // Messages asked, in order, after the file dialog.
+    Lines Messages() const;
+
+    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<QTemporaryDir> Files;
+    ScriptedDialogs Answers;
+    fs::path SavedDirectory;
+    bool ChooserShown = false;
+    bool ChooserLeftOpen = false;
+};
+
+void tst_Import::initTestCase() {
+    SavedDirectory = fs::current_path();
+}
+
+void tst_Import::init() {
+    Config = std::make_unique<QTemporaryDir>();
+    Files = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
+    Answers = ScriptedDialogs();
+    ChooserShown = ChooserLeftOpen = false;
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+}
+
+void tst_Import::cleanup() {
+    fs::current_path(SavedDirectory);
+    delete Form1->Document;
+    Form1->Document = nullptr;
+    CurrentSampleList = nullptr;
+    DestroyForms();
+    Files.reset();
+    Config.reset();
+}
+
+void tst_Import::cleanupTestCase() {
+    ClearOpcodeCatalogue();
+}
+
+std::string tst_Import::WriteBank(const BankBuilder& bank, const std::string& name) {
+    const std::string path = (Folder() / name).string();
+    bank.Write(path);
+    return path;
+}
+
+void tst_Import::Import(const std::string& path) {
+    Answers.AnswerFile(path);
+    Form1->ImportClick();
+}
+
+void tst_Import::WhenChooserShows(std::function<void()> act) {
+    QTimer::singleShot(0, Form3, [this, act] {
+        ChooserShown = QApplication::activeModalWidget() == Form3;
+        act();
+        if (Form3->isVisible()) {
+            ChooserLeftOpen = true;
+            Form3->reject();
+        }
+    });
+}
+
+Lines tst_Import::Messages() const {
+    Lines texts;
+    for (const ScriptedDialogs::Asked& asked : Answers.Log)
+        if (asked.Type == ScriptedDialogs::Asked::What::Message)
+            texts.push_back(asked.Text);
+    return texts;
+}
+
+void tst_Import::onePresetIsConvertedWithoutTheChooser() {
+    const std::string bank = WriteBank(TwoSampleBank({"Grand"}));
+    WhenChooserShows([] {});
+    Import(bank);
+
+    QVERIFY(!ChooserShown);
+    QCOMPARE(Answers.Log.size(), size_t{1});
+    QCOMPARE(Answers.Log[0].Request.Title, std::string("Import"));
+    QCOMPARE(Answers.Log[0].Request.Filter, std::string("SoundFont|*.sf2|All Files|*.*"));
+    QCOMPARE(Answers.Log[0].Request.InitialDir, std::string());
+
+    SfzInstrument* document = Form1->Document;
+    QVERIFY(document);
+    QCOMPARE(Dump(*document), (Lines{"lokey=c-1 hikey=b3 sample=Tone.wav pitch_keycenter=c4",
+                                     "lokey=c4 hikey=g9 sample=Bell.wav pitch_keycenter=c4"}));
+    // One preset: the bank's own name with ".sfz" is what Save As will offer.
+    QCOMPARE(document->FullPath, (Folder() / "bank.sfz").string());
+    QCOMPARE(document->ShortName, std::string("Grand"));
+    QCOMPARE(document->HasFile, uint8_t{0});
+    QCOMPARE(CurrentSampleList, &document->SampleNames);
+    const std::vector<SfzSample*> entries = Entries(*document);
+    QCOMPARE(entries.size(), size_t{2});
+    for (SfzSample* entry : entries) {
+        QCOMPARE(entry->Pending, 1);
+        QCOMPARE(entry->SoundfontPath, bank);
+    }
+    QVERIFY(document->HasSamplesToExtract());
+
+    // The import cannot be undone and leaves nothing to save.
+    QCOMPARE(document->Journal.Modified, uint8_t{0});
+    QVERIFY(!UndoStep(&document->Journal));
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->RegionTab);
+    QCOMPARE(Form1->LastSoundfontPath, Folder().string() + "/");
+    QVERIFY(!Form1->Log->isVisible());
+
+    // The next import starts in the bank's folder.
+    Answers.CancelFile();
+    Form1->ImportClick();
+    QCOMPARE(Answers.Log.back().Request.InitialDir, Folder().string() + "/");
+    QCOMPARE(Form1->Document, document);
+}
+
+void tst_Import::chooser_data() {
+    QTest::addColumn<int>("row");     // the item clicked, -1 none
+    QTest::addColumn<bool>("twice");  // a double click in place of a click and OK
+    QTest::addColumn<bool>("reject"); // closed without OK
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("click and OK") << 1 << false << false << "Strings";
+    QTest::newRow("double click") << 2 << true << false << "Organ";
+    QTest::newRow("OK without a click") << -1 << false << false << "";
+    QTest::newRow("closed") << 0 << false << true << "";
+}
+
+void tst_Import::chooser() {
+    QFETCH(int, row);
+    QFETCH(bool, twice);
+    QFETCH(bool, reject);
+    QFETCH(QString, chosen);
+    BankBuilder b = TwoSampleBank({"Strings", "Bass", "Organ"});
+    b.Presets[0].Preset = 5; // listed after Bass
+    b.Presets[2].Bank = 1;   // and Organ after both
+    const std::string bank = WriteBank(b);
+    auto* before = new SfzInstrument;
+    Form1->Document = before;
+    Form1->LastSoundfontPath = "/elsewhere/";
+
+    bool okAtShow = true;
+    bool okAfterClick = false;
+    Lines listed;
+    WhenChooserShows([&] {
+        for (int i = 0; i < Form3->ListBox1->count(); ++i)
+            listed.push_back(Form3->ListBox1->item(i)->text().toStdString());
+        okAtShow = Form3->Button1->isEnabled();
+        QWidget* view = Form3->ListBox1->viewport();
+        if (row >= 0) {
+            const QPoint at = Form3->ListBox1->visualItemRect(Form3->ListBox1->item(row)).center();
+            QTest::mouseClick(view, Qt::LeftButton, {}, at);
+            okAfterClick = Form3->Button1->isEnabled();
+            if (twice)
+                QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+        }
+        if (reject)
+            Form3->reject();
+        else if (!twice)
+            QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    });
+    Import(bank);
+
+    QVERIFY(ChooserShown);
+    QCOMPARE(listed, (Lines{"Bass", "Strings", "Organ"}));
+    QVERIFY(!okAtShow);
+    QCOMPARE(okAfterClick, row >= 0);
+    if (chosen.isEmpty()) {
+        // OK stays disabled without a selection; closing abandons the import.
+        QCOMPARE(ChooserLeftOpen, row < 0);
+        QCOMPARE(Form1->Document, before);
+        QCOMPARE(Form1->LastSoundfontPath, std::string("/elsewhere/"));
+        return;
+    }
+    QVERIFY(!ChooserLeftOpen);
+    QVERIFY(Form1->Document != before);
+    QCOMPARE(Form1->Document->ShortName, chosen.toStdString());
+    QCOMPARE(Form1->Document->FullPath,
+             (Folder() / ("bank " + chosen.toStdString() + ".sfz")).string());
+    QCOMPARE(Dump(*Form1->Document).size(), size_t{2});
+}
+
+void tst_Import::notASoundfont_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
+    wav += QByteArray(16, '\x01') + QByteArray("data\x00\x00\x00\x00", 8);
+    QTest::newRow("WAV file") << wav << true;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("text") << QByteArray("<region> sample=a.wav\n") << true;
+    QTest::newRow("missing file") << QByteArray() << false;
+}
+
+void tst_Import::notASoundfont() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    const fs::path other = Folder() / "other.sf2";
+    if (exists)
+        WriteText(other, bytes.toStdString());
+
+    // Right after an import that listed presets, the chooser's list is emptied all the same.
+    WhenChooserShows([] {
+        Form3->ListBox1->setCurrentRow(0);
+        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    });
+    Import(WriteBank(TwoSampleBank({"A", "B"})));
+    SfzInstrument* imported = Form1->Document;
+    QCOMPARE(imported->ShortName, std::string("A"));
+    Answers.Log.clear();
+
+    Import(other.string());
+    QCOMPARE(Messages(), (Lines{"Not a valid Soundfont"}));
+    QCOMPARE(Answers.Log.back().Kind, DialogKind::Plain);
+    QCOMPARE(Form3->ListBox1->count(), 0);
+    QCOMPARE(Form1->Document, imported);
+    QCOMPARE(Form1->LastSoundfontPath, Folder().string() + "/");
+}
+
+void tst_Import::messagesAreShownAndCopied() {
+    BankBuilder b = TwoSampleBank({"Grand"});
+    b.Presets[0].Zones.push_back(Zone({Gen(GenInstrument, 7)})); // no such instrument
+    Import(WriteBank(b));
+
+    QCOMPARE(Messages(), (Lines{"Grand has damaged data - skipped"}));
+    QCOMPARE(Form1->Log->toPlainText(), QString("Grand has damaged data - skipped"));
+    QVERIFY(Form1->Log->isVisibleTo(Form1));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("Grand has damaged data - skipped"));
+
+    // A clean import clears the log, and the clipboard with it.
+    Import(WriteBank(TwoSampleBank({"Clean"}), "clean.sf2"));
+    QCOMPARE(Messages().size(), size_t{1});
+    QCOMPARE(Form1->Log->toPlainText(), QString());
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void tst_Import::samplesAreWrittenBesideTheDocument() {
+    Import(WriteBank(TwoSampleBank({"Grand"})));
+    SfzInstrument& document = *Form1->Document;
+    const fs::path target = Folder() / "new" / "sub";
+    fs::create_directories(target);
+    document.FullPath = (target / "grand.sfz").string();
+    Answers.Log.clear();
+
+    Form1->SaveSamples(document);
+
+    QCOMPARE(Messages(), Lines{});
+    QCOMPARE(fs::current_path(), target);
+    const WavFacts tone = ReadWav(target / "Tone.wav");
+    QCOMPARE(tone.Channels, 1);
+    QCOMPARE(tone.Rate, 44100);
+    QCOMPARE(tone.Samples, AsShorts(Ramp(1000, 0)));
+    QCOMPARE(ReadWav(target / "Bell.wav").Samples, AsShorts(Ramp(600, 5000)));
+    QVERIFY(!fs::exists(Folder() / "Tone.wav"));
+    for (SfzSample* entry : Entries(document))
+        QCOMPARE(entry->Pending, 0);
+    QVERIFY(!document.HasSamplesToExtract());
+}
+
+void tst_Import::overwriteQuestion_data() {
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void tst_Import::overwriteQuestion() {
+    QFETCH(bool, overwrite);
+    Import(WriteBank(TwoSampleBank({"Grand"})));
+    SfzInstrument& document = *Form1->Document;
+    document.FullPath = (Folder() / "out" / "grand.sfz").string();
+    WriteText(Folder() / "out" / "Tone.wav", "older file");
+    Answers.Log.clear();
+    Answers.Answer(overwrite ? DialogResult::Yes : DialogResult::No);
+    Answers.Answer(DialogResult::Ok);
+
+    Form1->SaveSamples(document);
+
+    QVERIFY(!Answers.Log.empty());
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
+    QCOMPARE(Answers.Log[0].Text, std::string("Overwrite existing sample files?"));
+    QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNo);
+    const std::vector<SfzSample*> entries = Entries(document);
+    QCOMPARE(entries[0]->Name, std::string("Tone.wav"));
+    QCOMPARE(ReadWav(Folder() / "out" / "Bell.wav").Samples, AsShorts(Ramp(600, 5000)));
+    QCOMPARE(entries[1]->Pending, 0);
+    if (overwrite) {
+        QCOMPARE(Messages().size(), size_t{1});
+        QCOMPARE(ReadWav(Folder() / "out" / "Tone.wav").Samples, AsShorts(Ramp(1000, 0)));
+        QCOMPARE(entries[0]->Pending, 0);
+    } else {
+        QCOMPARE(Messages(),
+                 (Lines{"Overwrite existing sample files?", "Tone.wav exists - not overwritten"}));
+        QCOMPARE(FileText(Folder() / "out" / "Tone.wav"), std::string("older file"));
+        QCOMPARE(entries[0]->Pending, 1);
+    }
+}
+
+void tst_Import::failedExtractionIsTriedAgain() {
+    const std::string bank = WriteBank(TwoSampleBank({"Grand"}));
+    Import(bank);
+    SfzInstrument& document = *Form1->Document;
+    document.FullPath = (Folder() / "out" / "grand.sfz").string();
+    fs::create_directories(Folder() / "out");
+    fs::rename(bank, Folder() / "away.sf2");
+    Answers.Log.clear();
+
+    Form1->SaveSamples(document);
+
+    // One box per failing sample; a failure does not stop the others.
+    const Lines boxes = Messages();
+    QCOMPARE(boxes.size(), size_t{2});
+    QVERIFY(boxes[0].rfind("Tone.wav not created", 0) == 0);
+    QVERIFY(boxes[1].rfind("Bell.wav not created", 0) == 0);
+    QVERIFY(document.HasSamplesToExtract());
+    QVERIFY(!fs::exists(Folder() / "out" / "Tone.wav"));
+
+    // The next save tries them again.
+    fs::rename(Folder() / "away.sf2", bank);
+    Answers.Log.clear();
+    Form1->SaveSamples(document);
+    QCOMPARE(Messages(), Lines{});
+    QVERIFY(!document.HasSamplesToExtract());
+    QCOMPARE(ReadWav(Folder() / "out" / "Tone.wav").Frames, sf_count_t{1000});
+}
+
+void tst_Import::realBank() {
+    QVERIFY2(fs::exists(RealBank), "timgm6mb-soundfont is not installed");
+    std::string first;
+    WhenChooserShows([&] {
+        first = Form3->ListBox1->item(0)->text().toStdString();
+        Form3->ListBox1->setCurrentRow(0);
+        QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    });
+    Import(RealBank);
+    QVERIFY(ChooserShown);
+    SfzInstrument& document = *Form1->Document;
+    QCOMPARE(document.ShortName, first);
+    QCOMPARE(document.FullPath, "/usr/share/sounds/sf2/TimGM6mb " + first + ".sfz");
+    const Lines regions = Dump(document);
+    QVERIFY(!regions.empty());
+    const std::vector<SfzSample*> entries = Entries(document);
+    QVERIFY(!entries.empty());
+
+    document.FullPath = (Folder() / "piano.sfz").string();
+    Answers.Log.clear();
+    Form1->SaveSamples(document);
+    QCOMPARE(Messages(), Lines{});
+    for (SfzSample* entry : entries) {
+        QCOMPARE(entry->Pending, 0);
+        const WavFacts wav = ReadWav(Folder() / entry->Name);
+        QCOMPARE(wav.Channels, entry->Channels);
+        QCOMPARE(wav.Rate, entry->SampleRate);
+        QCOMPARE(wav.Frames, sf_count_t{entry->End - entry->Start});
+    }
+}
+
+QTEST_MAIN(tst_Import)
+#include "tst_Import.moc"
