@@ -9,6 +9,7 @@
 #include "app/core/SettingsTable.h"
 #include "audition/AudioThread.h"
 #include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
 #include "platform/audio/MidiIn.h"
 #include "platform/audio/WaveOut.h"
@@ -769,14 +770,34 @@ bool TForm1::LoadSfzFile(const std::string&, bool) {
 }
 void TForm1::RefreshView() {
     HideInputControls();
+    const std::string chosenOpcode = Tools ? Tools->ChosenOpcode() : std::string();
+    TStringGrid& grid = RegionView->Grid();
+    grid.SetRowCount(1);
+    grid.SetColCount(0);
+    StringList usedNames;
+    if (Document) {
+        CurrentSampleList = &Document->SampleNames;
+        Document->SampleNames.Clear();
+        if (Document->SampleChain)
+            Document->SampleChain->AddToStringList(Document->SampleNames);
+        Document->MarkUsedOpcodes();
+        grid.SetColWidth(0, 25);
+        if (OpcodeCatalogue) {
+            OpcodeCatalogue->AddGridColumns(grid, true);
+            OpcodeCatalogue->ListUsedNames(usedNames);
+        }
+        Document->SortRegions();
+        Document->FillGrid(grid);
+    }
+    if (Tools)
+        Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
+    RegionView->InvalidateGrid();
 }
 void TForm1::RestartAudio() {}
 void TForm1::SfzPanelEnter() {}
 void TForm1::SfzPanelExit() {}
 void TForm1::FormActivate() {}
 void TForm1::Edit1Click() {}
-void TForm1::Undo1Click() {}
-void TForm1::Redo1Click() {}
 void TForm1::Cut1Click() {}
 void TForm1::Copy1Click() {}
 void TForm1::Paste1Click() {}
@@ -821,6 +842,4 @@ void TForm1::TrackBar1Change() {}
 void TForm1::ComboBox1Change() {}
 void TForm1::SpecialGridSetEditText(int, int, const std::string&) {}
 void TForm1::CommentTabEnter() {}
-void TForm1::RegionTabShow() {}
-void TForm1::RegionTabHide() {}
 void TForm1::RegionTabExit() {}

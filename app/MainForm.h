@@ -50,6 +50,7 @@ public:
 
     // The message boxes and file dialogs; tests put scripted ones in. Not owned.
     void SetDialogs(Dialogs* dialogs) { Ask = dialogs; }
+    Dialogs* GetDialogs() const { return Ask; }
     // The program's arguments after its own name, as the start-up sequence reads them.
     void SetArguments(std::vector<std::string> arguments) { Arguments = std::move(arguments); }
     bool Started() const { return StartupDone; }
@@ -278,6 +279,10 @@ public:
     // Above 0 while a load, a save, an import, a paste or a preview runs: handlers of timers and
     // activation that fire inside their message boxes do nothing then.
     std::int32_t BusyDepth = 0;
+
+    // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
+    // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.
+    void UndoGroup(bool open);
 
 protected:
     void showEvent(QShowEvent* event) override;
