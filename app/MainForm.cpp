@@ -29,6 +29,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -288,6 +289,7 @@ void TForm1::CreatePages() {
     commentLayout->addWidget(SpecialGrid);
     PageControl1->addTab(CommentTab, QStringLiteral("Comments"));
     connect(CommentMemo, &QPlainTextEdit::textChanged, this, &TForm1::CommentMemoChange);
+    ConnectCommentPage();
 
     Sfz = new QWidget;
     auto* sfzLayout = new QVBoxLayout(Sfz);
@@ -559,6 +561,11 @@ void TForm1::FormShow() {
     setWindowTitle(QString::fromUtf8(MainTitle));
     RegionView->Grid().SetDefaultRowHeight(RegionView->fontMetrics().height() + 6);
     RegionView->setFocus();
+    if (HelpForm) {
+        QPalette pale = HelpForm->Memo1->palette();
+        pale.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xEE));
+        HelpForm->Memo1->setPalette(pale);
+    }
     ApplySettings();
     if (Form5) {
         Form5->MidiIn->clear();
@@ -807,10 +814,6 @@ void TForm1::AddRegionClick() {}
 void TForm1::OtherOpcodeClick() {}
 void TForm1::OpcodeMenuClick(QAction*) {}
 void TForm1::PreviewClick() {}
-void TForm1::About1Click() {}
-void TForm1::Help1Click() {}
-void TForm1::FileHelp1Click() {}
-void TForm1::MoreHelp1Click() {}
 void TForm1::Template1Click() {}
 void TForm1::Create1Click() {}
 void TForm1::Apply2Click() {}
@@ -819,8 +822,6 @@ void TForm1::Decrement1Click(QAction*) {}
 void TForm1::FileTimerTimer() {}
 void TForm1::MidiTimerTimer() {}
 void TForm1::VolumeChange() {}
-void TForm1::CommentMemoChange() {}
-void TForm1::SampleViewDblClick() {}
 void TForm1::RegionViewDrawCell(QPainter&, int, int, const PixelRect&, GridDrawState) {}
 void TForm1::RegionViewSelectCell(int col, int row, bool&) {
     HideInputControls();
@@ -835,11 +836,8 @@ void TForm1::RegionViewMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, 
     LastMouseRow = row;
     HelpColumn = col;
 }
-void TForm1::RegionViewMouseMove(Qt::KeyboardModifiers, int, int) {}
 void TForm1::RegionViewKeyDown(int&, Qt::KeyboardModifiers, bool) {}
 void TForm1::RegionViewKeyUp(int&, Qt::KeyboardModifiers) {}
 void TForm1::TrackBar1Change() {}
 void TForm1::ComboBox1Change() {}
-void TForm1::SpecialGridSetEditText(int, int, const std::string&) {}
-void TForm1::CommentTabEnter() {}
 void TForm1::RegionTabExit() {}

@@ -284,6 +284,13 @@ public:
     // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.
     void UndoGroup(bool open);
 
+    // --- help window, comments page and links ---
+    // Fills the help window; a hidden one is placed at (x, y) on the screen, kept inside the
+    // main window's right and bottom edges, and shown. The main window keeps the focus.
+    void ShowHelp(const std::string& text, int x, int y);
+    // Puts the file comment into CommentMemo without it counting as an edit of the comment.
+    void SetCommentMemoText(const std::string& comment);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -299,6 +306,7 @@ private:
     void ApplySettings();
     void StoreSettings();
     void OpenFromCommandLine();
+    void ConnectCommentPage();
 
     std::unique_ptr<Dialogs> OwnDialogs;
     Dialogs* Ask = nullptr;

@@ -38,11 +38,13 @@ bool KeyState::F1Down() {
 
 bool KeyState::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    // A press that triggers a shortcut arrives only as its shortcut override.
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && !key->isAutoRepeat())
-            F1 = event->type() == QEvent::KeyPress;
+            F1 = event->type() != QEvent::KeyRelease;
         break;
     }
     case QEvent::ApplicationDeactivate:

@@ -1,0 +1,84 @@
+#include "tests/helpwin/EditorFixture.h"
+
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtGlobal>
+
+UrlRecorder::UrlRecorder() {
+    for (const char* scheme : {"http", "https", "ftp", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+}
+
+UrlRecorder::~UrlRecorder() {
+    for (const char* scheme : {"http", "https", "ftp", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void UrlRecorder::Open(const QUrl& url) {
+    Opened << url.toString();
+}
+
+EditorFixture::EditorFixture() {
+    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Runtime.path().toUtf8());
+    // Without auditioning the start-up asks nothing.
+    QDir().mkpath(Config.path() + "/Tessaline");
+    QFile settings(Config.path() + "/Tessaline/Zumar.conf");
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("audition=No\n");
+    settings.close();
+    CreateForms();
+    Form1->resize(900, 620);
+    Form1->show();
+    QTest::qWaitForWindowExposed(Form1);
+    QTRY_VERIFY(Form1->Started());
+}
+
+EditorFixture::~EditorFixture() {
+    DropDocument();
+    DestroyForms();
+}
+
+void EditorFixture::DropDocument() {
+    if (Own && Form1 && Form1->Document == Own)
+        Form1->Document = nullptr;
+    delete Own;
+    Own = nullptr;
+}
+
+SfzInstrument& EditorFixture::Open(const std::string& sfzText) {
+    DropDocument();
+    Form1->AddInstClick();
+    if (!Form1->Document)
+        Form1->Document = Own = new SfzInstrument;
+    SfzInstrument& document = *Form1->Document;
+    ParseStream(&document, sfzText);
+    UndoClear(&document.Journal);
+
+    TStringGrid& grid = Form1->RegionView->Grid();
+    grid.SetRowCount(1);
+    grid.SetColCount(1);
+    grid.SetColWidth(0, 25);
+    document.MarkUsedOpcodes();
+    OpcodeCatalogue->AddGridColumns(grid, true);
+    document.SortRegions();
+    document.FillGrid(grid);
+    grid.SetSelection({1, 1, 1, 1});
+    if (grid.ColCount() > 1)
+        grid.SetFixedCols(1);
+    return document;
+}
+
+int EditorFixture::ColumnOf(const std::string& opcode) const {
+    const SfzParamDef* def = FindParamDef(opcode);
+    return def && def->Used ? def->Column : -1;
+}

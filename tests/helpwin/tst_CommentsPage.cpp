@@ -1,0 +1,397 @@
+#include "app/ChooseNumberForm.h"
+#include "app/LinkLabel.h"
+#include "app/MainForm.h"
+#include "app/NameForm.h"
+#include "app/UrlForm.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
+#include "tests/helpwin/EditorFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::vector<std::string> Lines(const StringList& list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list[i]);
+    return lines;
+}
+
+QStringList Row(const TStringGrid& grid, int row) {
+    return {QString::fromStdString(grid.Cells(0, row)), QString::fromStdString(grid.Cells(1, row))};
+}
+
+// Runs work once the next modal dialog has started.
+void WhenModal(std::function<void()> work) {
+    QTimer::singleShot(0, [work = std::move(work)] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        work();
+    });
+}
+
+} // namespace
+
+class tst_CommentsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void typedCommentReachesTheDocumentAndItsJournal();
+    void commentShownByTheWindowIsNoEdit();
+    void propertyGridShowsThePropertiesAndAnEmptyRow_data();
+    void propertyGridShowsThePropertiesAndAnEmptyRow();
+    void typedPropertyExistsFromItsFirstValueCharacter();
+    void duplicateNamesStayAndTheFirstCounts();
+    void fileAuthorUrlIsEnabledByTheProperty_data();
+    void fileAuthorUrlIsEnabledByTheProperty();
+    void authorLinkIsFollowedOnlyWhenValid_data();
+    void authorLinkIsFollowedOnlyWhenValid();
+    void closingTheLinkDialogCancels();
+    void sampleDoubleClickOpensOnlySampleFiles_data();
+    void sampleDoubleClickOpensOnlySampleFiles();
+    void numberChooser();
+    void nameDialog();
+
+private:
+    void EnterCommentsPage();
+    // Types at the end of a property grid cell as the user does.
+    void TypeInCell(int col, int row, const QString& keys);
+
+    std::unique_ptr<EditorFixture> Editor;
+};
+
+void tst_CommentsPage::init() {
+    Editor = std::make_unique<EditorFixture>();
+}
+
+void tst_CommentsPage::cleanup() {
+    Editor.reset();
+}
+
+void tst_CommentsPage::cleanupTestCase() {
+    ClearOpcodeCatalogue();
+}
+
+void tst_CommentsPage::EnterCommentsPage() {
+    Form1->resize(800, 600);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->PageControl1->setCurrentWidget(Form1->RegionTab);
+    Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
+    QCoreApplication::processEvents();
+}
+
+void tst_CommentsPage::TypeInCell(int col, int row, const QString& keys) {
+    GridView* grid = Form1->SpecialGrid;
+    grid->setFocus();
+    grid->MoveCursor(col, row);
+    grid->ShowEditor();
+    QVERIFY(grid->EditorMode());
+    QTest::keyClick(grid->CellEditor(), Qt::Key_End);
+    QTest::keyClicks(grid->CellEditor(), keys);
+}
+
+void tst_CommentsPage::typedCommentReachesTheDocumentAndItsJournal() {
+    SfzInstrument& document = Editor->Open("// old\n<region> sample=a.wav\n");
+    const std::string before = document.HeadRegion->GetComment();
+    EnterCommentsPage();
+    Form1->SetCommentMemoText(before);
+    QPlainTextEdit* memo = Form1->CommentMemo;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "ab");
+    QCOMPARE(document.HeadRegion->GetComment(), before + "ab");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "c");
+    QCOMPARE(document.HeadRegion->GetComment(), before + "ab\r\nc");
+    QCOMPARE(document.Journal.Modified, 1);
+
+    QVERIFY(UndoStep(&document.Journal));
+    QCOMPARE(document.HeadRegion->GetComment(), before);
+    QCOMPARE(document.Journal.Modified, 0);
+    QVERIFY(RedoStep(&document.Journal));
+    QCOMPARE(document.HeadRegion->GetComment(), before + "ab\r\nc");
+}
+
+void tst_CommentsPage::commentShownByTheWindowIsNoEdit() {
+    SfzInstrument& document = Editor->Open("// one\n// two\n<region> sample=a.wav\n");
+    const std::string comment = document.HeadRegion->GetComment();
+    QVERIFY(comment.find("\r\n") != std::string::npos);
+    Form1->SetCommentMemoText("");
+    Form1->SetCommentMemoText(comment);
+    QCOMPARE(document.HeadRegion->GetComment(), comment);
+    QVERIFY(!document.Journal.Newest);
+    // The memo's own change report of the same text records nothing either.
+    Form1->CommentMemoChange();
+    QVERIFY(!document.Journal.Newest);
+    QCOMPARE(document.Journal.Modified, 0);
+}
+
+void tst_CommentsPage::propertyGridShowsThePropertiesAndAnEmptyRow_data() {
+    QTest::addColumn<QString>("sfz");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::newRow("no properties") << "<region> sample=a.wav\n" << QList<QStringList>{{"", ""}};
+    QTest::newRow("two properties")
+        << "//@author_url=www.example.org\n//@note=a=b\n<region> sample=a.wav\n"
+        << QList<QStringList>{{"author_url", "www.example.org"}, {"note", "a=b"}, {"", ""}};
+}
+
+void tst_CommentsPage::propertyGridShowsThePropertiesAndAnEmptyRow() {
+    QFETCH(QString, sfz);
+    QFETCH(QList<QStringList>, rows);
+    Editor->Open(sfz.toStdString());
+    TStringGrid& grid = Form1->SpecialGrid->Grid();
+    // What an earlier visit left is replaced.
+    if (rows.size() > 1) {
+        grid.SetRowCount(6);
+        grid.SetCell(0, 5, "stale");
+    }
+    EnterCommentsPage();
+    QCOMPARE(grid.RowCount(), rows.size() + 1);
+    QCOMPARE(Row(grid, 0), (QStringList{"Special parameter (sample_url or author_url)", "URL"}));
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(Row(grid, i + 1), rows[i]);
+    // Measured before the rows are added (more rows may bring a scroll bar).
+    if (rows.size() == 1)
+        QCOMPARE(grid.DefaultColWidth(), Form1->SpecialGrid->viewport()->width() / 2 - 2);
+}
+
+void tst_CommentsPage::typedPropertyExistsFromItsFirstValueCharacter() {
+    SfzInstrument& document = Editor->Open("//@sample_url=x.org\n<region> sample=a.wav\n");
+    EnterCommentsPage();
+    const int last = Form1->SpecialGrid->Grid().RowCount() - 1;
+    QCOMPARE(last, 2);
+
+    TypeInCell(0, last, "author_url");
+    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=x.org"});
+    QCOMPARE(document.Journal.Modified, 0);
+    TypeInCell(1, last, "w");
+    QCOMPARE(Lines(document.Properties),
+             (std::vector<std::string>{"sample_url=x.org", "author_url=w"}));
+    QCOMPARE(document.Journal.Modified, 1);
+    QCOMPARE(document.Journal.ChangedSincePreview, 1);
+    QVERIFY(!document.Journal.Newest); // not journalled
+    QTest::keyClicks(Form1->SpecialGrid->CellEditor(), "ww.example.org");
+    QCOMPARE(Lines(document.Properties).back(), std::string("author_url=www.example.org"));
+
+    // Erasing the name drops the property at once.
+    TypeInCell(0, last, "");
+    QLineEdit* editor = Form1->SpecialGrid->CellEditor();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=x.org"});
+}
+
+void tst_CommentsPage::duplicateNamesStayAndTheFirstCounts() {
+    SfzInstrument& document =
+        Editor->Open("//@author_url=first.org\n//@Author_URL=second.org\n<region> sample=a\n");
+    EnterCommentsPage();
+    TypeInCell(1, 1, "/x");
+    QCOMPARE(Lines(document.Properties),
+             (std::vector<std::string>{"author_url=first.org/x", "Author_URL=second.org"}));
+    WhenModal([] {
+        QCOMPARE(UrlForm->Url->text(), QString("first.org/x"));
+        UrlForm->reject();
+    });
+    Form1->FileHelp1Click();
+}
+
+void tst_CommentsPage::fileAuthorUrlIsEnabledByTheProperty_data() {
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QString>("sfz");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no document") << false << "" << false;
+    QTest::newRow("no author_url") << true << "//@sample_url=a.org\n<region>\n" << false;
+    QTest::newRow("author_url") << true << "//@author_url=a.org\n<region>\n" << true;
+    QTest::newRow("any letter case") << true << "//@AUTHOR_URL=a.org\n<region>\n" << true;
+}
+
+void tst_CommentsPage::fileAuthorUrlIsEnabledByTheProperty() {
+    QFETCH(bool, document);
+    QFETCH(QString, sfz);
+    QFETCH(bool, enabled);
+    if (document)
+        Editor->Open(sfz.toStdString());
+    Form1->FileHelp1->setEnabled(!enabled);
+    emit Form1->Help1->aboutToShow();
+    QCOMPARE(Form1->FileHelp1->isEnabled(), enabled);
+}
+
+void tst_CommentsPage::authorLinkIsFollowedOnlyWhenValid_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("http") << "http://example.org/a?b=1"
+                          << "http://example.org/a?b=1" << QStringList{"http://example.org/a?b=1"};
+    QTest::newRow("ftp") << "ftp://files.example.org/s.zip"
+                         << "ftp://files.example.org/s.zip"
+                         << QStringList{"ftp://files.example.org/s.zip"};
+    QTest::newRow("blanks and no scheme")
+        << "  www.example.org/info \t"
+        << "www.example.org/info" << QStringList{"http://www.example.org/info"};
+    QTest::newRow("scheme in capitals")
+        << "HTTP://example.org"
+        << "HTTP://example.org" << QStringList{"http://http//example.org"};
+    QTest::newRow("script") << "javascript:alert(1)"
+                            << "javascript:alert(1)" << QStringList{};
+    QTest::newRow("no host") << "http://"
+                             << "http://" << QStringList{};
+    QTest::newRow("blanks inside") << "example.org/a b"
+                                   << "example.org/a b" << QStringList{};
+}
+
+void tst_CommentsPage::authorLinkIsFollowedOnlyWhenValid() {
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, opened);
+    SfzInstrument& document = Editor->Open("<region> sample=a.wav\n");
+    document.Properties.Add("author_url=" + value.toStdString());
+    int result = -1;
+    WhenModal([&] {
+        QCOMPARE(UrlForm->Message->text(),
+                 QString("The author of the file has supplied the following URL for additional "
+                         "information"));
+        QCOMPARE(UrlForm->Url->text(), shown);
+        QTest::mouseClick(UrlForm->Url, Qt::LeftButton);
+        result = UrlForm->result();
+    });
+    Form1->FileHelp1Click();
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(Editor->Urls.Opened, opened);
+}
+
+void tst_CommentsPage::closingTheLinkDialogCancels() {
+    UrlForm->Message->setText("Message");
+    UrlForm->Url->setText("example.org");
+    WhenModal([] { UrlForm->close(); });
+    QCOMPARE(UrlForm->exec(), int(QDialog::Rejected));
+    QVERIFY(Editor->Urls.Opened.isEmpty());
+    QCOMPARE(UrlForm->Url->text(), QString("example.org"));
+}
+
+void tst_CommentsPage::sampleDoubleClickOpensOnlySampleFiles_data() {
+    QTest::addColumn<QString>("file");   // made in the document's folder
+    QTest::addColumn<bool>("directory"); // made as a folder
+    QTest::addColumn<QString>("named");  // the name the entry locates
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("wave") << "a.wav" << false << "a.wav" << true;
+    QTest::newRow("upper-case type") << "B.FLAC" << false << "B.FLAC" << true;
+    QTest::newRow("aiff") << "c.aiff" << false << "c.aiff" << true;
+    QTest::newRow("missing") << "" << false << "gone.wav" << false;
+    QTest::newRow("not a sample type") << "run.sh" << false << "run.sh" << false;
+    QTest::newRow("folder") << "d.wav" << true << "d.wav" << false;
+}
+
+void tst_CommentsPage::sampleDoubleClickOpensOnlySampleFiles() {
+    QFETCH(QString, file);
+    QFETCH(bool, directory);
+    QFETCH(QString, named);
+    QFETCH(bool, opens);
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/" + file.toStdString();
+    if (directory)
+        std::filesystem::create_directory(path);
+    else if (!file.isEmpty())
+        std::ofstream(path) << "RIFF";
+    SfzInstrument& document = Editor->Open("<region> sample=other.ogg\n");
+    SfzSample* entry = document.FindOrAddSample(named.toStdString());
+    entry->Path = file.isEmpty() ? std::string() : path;
+
+    // The sample list as the window shows it.
+    std::vector<SampleListItem> items;
+    document.SampleChain->AddToListView(items);
+    QTreeWidget* list = Form1->SampleView;
+    list->clear();
+    int row = -1;
+    for (const SampleListItem& item : items) {
+        if (item.Data == entry)
+            row = list->topLevelItemCount();
+        list->addTopLevelItem(new QTreeWidgetItem(
+            {QString::fromStdString(item.Caption), QString::fromStdString(item.SubItem)}));
+    }
+    QVERIFY(row >= 0);
+    Form1->resize(800, 600);
+    Form1->show();
+    Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTreeWidgetItem* shown = list->topLevelItem(row);
+    const QPoint at = list->visualItemRect(shown).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(list->currentItem(), shown);
+    const QStringList expected{QUrl::fromLocalFile(QString::fromStdString(path)).toString()};
+    QCOMPARE(Editor->Urls.Opened, opens ? expected : QStringList{});
+}
+
+void tst_CommentsPage::numberChooser() {
+    QCOMPARE(Form2->windowTitle(), QString("Choose"));
+    QCOMPARE(Form2->ComboBox1->count(), 128);
+    QCOMPARE(Form2->ComboBox1->itemText(0), QString("0"));
+    QCOMPARE(Form2->ComboBox1->itemText(127), QString("127"));
+    QVERIFY(!Form2->ComboBox1->isEditable());
+    QCOMPARE(Form2->ComboBox1->currentText(), QString("0"));
+    QCOMPARE(Form2->ResultText, std::string());
+
+    WhenModal([] {
+        Form2->ComboBox1->setCurrentIndex(64);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    });
+    QCOMPARE(Form2->exec(), int(QDialog::Accepted));
+    QCOMPARE(Form2->ResultText, std::string("64"));
+
+    // The next use opens on the last number; closing it keeps the result.
+    WhenModal([] {
+        QCOMPARE(Form2->ComboBox1->currentText(), QString("64"));
+        Form2->ComboBox1->setCurrentIndex(3);
+        Form2->close();
+    });
+    QCOMPARE(Form2->exec(), int(QDialog::Rejected));
+    QCOMPARE(Form2->ResultText, std::string("64"));
+}
+
+void tst_CommentsPage::nameDialog() {
+    QCOMPARE(Form4->windowTitle(), QString("Name"));
+    QCOMPARE(Form4->Button1->text(), QString("OK"));
+    QCOMPARE(Form4->ResultText, std::string());
+
+    WhenModal([] {
+        QTest::keyClicks(Form4->Edit1, "my_opcode");
+        QTest::keyClick(Form4->Edit1, Qt::Key_Return);
+    });
+    QCOMPARE(Form4->exec(), int(QDialog::Accepted));
+    QCOMPARE(Form4->ResultText, std::string("my_opcode"));
+
+    Form4->Edit1->clear();
+    WhenModal([] {
+        QTest::keyClicks(Form4->Edit1, " spaced ");
+        QTest::mouseClick(Form4->Button1, Qt::LeftButton);
+    });
+    QCOMPARE(Form4->exec(), int(QDialog::Accepted));
+    QCOMPARE(Form4->ResultText, std::string(" spaced "));
+
+    WhenModal([] {
+        QTest::keyClicks(Form4->Edit1, "dropped");
+        Form4->close();
+    });
+    QCOMPARE(Form4->exec(), int(QDialog::Rejected));
+    QCOMPARE(Form4->ResultText, std::string(" spaced "));
+}
+
+QTEST_MAIN(tst_CommentsPage)
+#include "tst_CommentsPage.moc"
