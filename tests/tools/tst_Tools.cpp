@@ -51,6 +51,7 @@ private slots:
     void samplesPage();
     void samplesPageRefusesAVelocity();
     void samplesApplyClosesUnlessKeptOpen();
+    void returnPressesTheApplyOfThePage();
     void activationSetsTheScope();
     void windowFollowsTheRegionsPage();
 
@@ -95,6 +96,7 @@ void tst_Tools::Load(const char* text, std::initializer_list<int> selectedRows) 
     auto document = std::make_unique<SfzInstrument>();
     CurrentSampleList = &document->SampleNames;
     ParseStream(document.get(), text);
+    document->UpdateSampleList();
     UndoClear(&document->Journal);
     Form1->Document = document.get();
     Form1->RefreshView();
@@ -340,6 +342,17 @@ void tst_Tools::listOpcodeTakesTheChoice() {
     QCOMPARE(Tools->Choice->currentText(), QString("legato"));
     QCOMPARE(Tools->Value, std::string("legato"));
 
+    // The sample opcode offers the document's sample names.
+    Choose("sample");
+    QStringList samples;
+    for (int i = 0; i < Tools->Choice->count(); ++i)
+        samples << Tools->Choice->itemText(i);
+    QCOMPARE(samples, (QStringList{"a.wav", "b.wav", "c.wav"}));
+    Tools->Choice->setCurrentIndex(2);
+    emit Tools->Choice->activated(2);
+    Tools->Doit->click();
+    QCOMPARE(Column("sample"), (QStringList{"b.wav", "c.wav", "c.wav"})); // sorted by sample
+
     // An opcode without a partner ends a Spread: Set with an empty value.
     Choose("lokey");
     Tools->Spread->click();
@@ -362,22 +375,27 @@ void tst_Tools::emptyChoiceListAndNoDef() {
     QCOMPARE(Tools->Value, std::string());
     QCOMPARE(Sentence(), std::string("Set keyword to  default value in selected regions"));
 
-    // With nothing chosen, Spread has no pair to name and Apply changes no value, while the
-    // undo group still brackets the refresh.
-    Choose("sample");
-    Load("<region>\n", {1});
-    QCOMPARE(Tools->OpComboBox->count(), 0);
+    // When the chosen opcode is gone after a refresh nothing is chosen: Spread has no pair to
+    // name, and Apply changes no value while its undo group still brackets the refresh.
+    Load("<region> sample=x.wav\n", {1});
+    QCOMPARE(Tools->OpComboBox->currentIndex(), -1);
     QCOMPARE(Tools->Def, nullptr);
+    QVERIFY(Tools->Spread->isEnabled());
     Tools->Spread->click();
     Tools->ApplyAll->click();
     QCOMPARE(Sentence(), std::string("Spread the range  outward in all regions"));
+    const auto entries = [this] {
+        int count = 0;
+        for (const UndoEntry* entry = Document->Journal.Newest; entry; entry = entry->Older)
+            ++count;
+        return count;
+    };
     Tools->Doit->click();
-    QVERIFY(Document->Journal.Newest);
-    QCOMPARE(Document->FindRegion(1)->Params, nullptr);
-    Tools->Set->click();
-    Tools->Doit->click();
+    QCOMPARE(entries(), 4);
     QCOMPARE(Answers.Log.size(), 0u);
-    QCOMPARE(Document->FindRegion(1)->Params, nullptr);
+    QCOMPARE(Column("sample"), (QStringList{"x.wav"}));
+    // The refresh had no name to keep, so it chose the first opcode.
+    QCOMPARE(Tools->OpcodeName, std::string("sample"));
 }
 
 void tst_Tools::valueChecks_data() {
@@ -556,6 +574,22 @@ void tst_Tools::samplesApplyClosesUnlessKeptOpen() {
     Tools->Esc1->trigger();
     QVERIFY(!Tools->isVisible());
     QVERIFY(!Tools->KeepOpen);
+}
+
+void tst_Tools::returnPressesTheApplyOfThePage() {
+    Tools->PageControl1->setCurrentWidget(Tools->Advanced);
+    Tools->show();
+    Choose("cutoff");
+    Type("300");
+    QTest::keyClick(Tools->GroupEdit, Qt::Key_Return);
+    QCOMPARE(Column("cutoff"), (QStringList{"300", "300", "300"}));
+
+    Tools->PageControl1->setCurrentWidget(Tools->Samples);
+    Tools->SingleKey->click();
+    Tools->LoVel->setText("7");
+    QTest::keyClick(Tools->LoVel, Qt::Key_Enter);
+    QCOMPARE(Column("lovel"), (QStringList{"7", "7", "7"}));
+    QVERIFY(!Tools->isVisible());
 }
 
 void tst_Tools::activationSetsTheScope() {
