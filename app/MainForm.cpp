@@ -755,14 +755,6 @@ void TForm1::RegionViewDblClick() {
     RegionView->ShowEditor();
 }
 
-void TForm1::EscapeClick() {
-    RegionView->HideEditor();
-    if (HelpForm)
-        HelpForm->hide();
-    HideInputControls();
-    // Restoring the held cell text comes with the document model.
-}
-
 // --- handlers of the current document: filled in with the document model ---
 
 void TForm1::AddInstClick() {}
@@ -804,21 +796,12 @@ void TForm1::RestartAudio() {}
 void TForm1::SfzPanelEnter() {}
 void TForm1::SfzPanelExit() {}
 void TForm1::FormActivate() {}
-void TForm1::Edit1Click() {}
-void TForm1::Cut1Click() {}
-void TForm1::Copy1Click() {}
-void TForm1::Paste1Click() {}
-void TForm1::Delete1Click() {}
-void TForm1::SelectAll1Click() {}
-void TForm1::AddRegionClick() {}
 void TForm1::OtherOpcodeClick() {}
 void TForm1::OpcodeMenuClick(QAction*) {}
 void TForm1::PreviewClick() {}
 void TForm1::Template1Click() {}
 void TForm1::Create1Click() {}
 void TForm1::Apply2Click() {}
-void TForm1::Increment1Click(QAction*) {}
-void TForm1::Decrement1Click(QAction*) {}
 void TForm1::FileTimerTimer() {}
 void TForm1::MidiTimerTimer() {}
 void TForm1::VolumeChange() {}

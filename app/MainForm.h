@@ -78,6 +78,7 @@ public:
     std::string LastSamplePath;
     std::string PreviewFile;
     std::string EditBackup;
+    bool EditBackupHeld = false; // EditBackup holds a text for Esc, the empty text included
     std::int32_t CurrentCol = -1;
     std::int32_t CurrentRow = -1;
     std::int32_t LastMouseRow = -1;
@@ -246,6 +247,8 @@ public:
     void Template1Click();
     void Create1Click();
     void Apply2Click();
+    // Steps the value of one cell by delta stored units (journalled), then redraws the cell.
+    void StepCellValue(int column, int row, std::int32_t delta);
     void Increment1Click(QAction* sender);
     void Decrement1Click(QAction* sender);
     void EscapeClick();

@@ -61,6 +61,12 @@ public:
     // The next token's type and text (valid until the input is next set or ends); SfzTokenEnd at
     // the end of the input, which also drops the input.
     int Next(std::string_view& token);
+    // Where a token that Next returned begins in the input; npos for any other text.
+    size_t Offset(std::string_view token) const {
+        if (token.data() < Text.data() || token.data() > Text.data() + Text.size())
+            return std::string::npos;
+        return static_cast<size_t>(token.data() - Text.data());
+    }
 
 private:
     int Comment(size_t start, size_t slash, std::string_view& token);

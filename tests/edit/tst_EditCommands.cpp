@@ -1,0 +1,521 @@
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
+#include "model/SfzRegion.h"
+#include "model/UndoJournal.h"
+#include "platform/core/ScriptedDialogs.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The active regions in row order, one line each: comment (when any) and name=value of every
+// param that is not at its default.
+Lines Dump(SfzInstrument& document) {
+    Lines lines;
+    for (int row = 1; row <= document.CountRegions(); ++row) {
+        SfzRegion* region = document.FindRegion(row);
+        if (!region)
+            continue;
+        std::string line;
+        if (!region->GetComment().empty())
+            line = "[" + region->GetComment() + "]";
+        for (const SfzParam* p = region->Params; p; p = p->Next)
+            if (!CellIsDefault(p->Cell))
+                line += (line.empty() ? "" : " ") + p->GetName() + "=" + p->GetValueText();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Clipboard() {
+    return FromQt(QGuiApplication::clipboard()->text());
+}
+
+void SetClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(ToQt(text));
+}
+
+} // namespace
+
+class tst_EditCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void copySelectedRegions();
+    void copyCursorCell();
+    void copyWithOpenEditorLeavesClipboard();
+    void pasteRegionsKeepsSampleCase();
+    void copiedRegionsPasteWithTheirComments();
+    void pasteReplacesPlaceholderUntilUndo();
+    void pasteIntoCell_data();
+    void pasteIntoCell();
+    void pasteWithoutTextDoesNothing();
+    void deleteEveryRegionThenUndo();
+    void deleteCellText();
+    void cutCopiesThenDeletes();
+    void selectAllSelectsEveryRegion();
+    void newRegionIsOneUndoStep();
+    void groupedCommandsRedoWhole();
+    void stepping_data();
+    void stepping();
+    void consecutiveStepsUndoAsOne();
+    void escapeRestoresHeldText_data();
+    void escapeRestoresHeldText();
+    void editMenuEnabling();
+    void editorHandsShortcutsToTheWindow();
+    void commandsWithoutDocumentDoNothing();
+
+private:
+    // Makes a document of the text (journal cleared, nothing selected) current and shows it.
+    SfzInstrument& Load(const std::string& text);
+    TStringGrid& Grid() { return Form1->RegionView->Grid(); }
+    int Column(const char* opcode) { return LookupDef(opcode)->Column; }
+    void SelectRows(std::initializer_list<int> rows);
+
+    std::unique_ptr<QTemporaryDir> Config;
+    ScriptedDialogs Answers;
+};
+
+void tst_EditCommands::init() {
+    Config = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
+    Answers = ScriptedDialogs();
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    NoteDisplayMode = 0;
+    QGuiApplication::clipboard()->clear();
+}
+
+void tst_EditCommands::cleanup() {
+    delete Form1->Document;
+    Form1->Document = nullptr;
+    CurrentSampleList = nullptr;
+    DestroyForms();
+    Config.reset();
+}
+
+void tst_EditCommands::cleanupTestCase() {
+    ClearOpcodeCatalogue();
+}
+
+SfzInstrument& tst_EditCommands::Load(const std::string& text) {
+    delete Form1->Document;
+    auto* document = new SfzInstrument;
+    document->SortColumn = 0; // rows in chain order
+    Form1->Document = document;
+    CurrentSampleList = &document->SampleNames;
+    ParseStream(document, text);
+    document->UpdateSampleList();
+    document->SelectRegions(nullptr, 0, false);
+    UndoClear(&document->Journal);
+    Form1->RefreshView();
+    return *document;
+}
+
+void tst_EditCommands::SelectRows(std::initializer_list<int> rows) {
+    for (int row : rows)
+        Form1->Document->FindRegion(row)->Selected = 1;
+}
+
+void tst_EditCommands::copySelectedRegions() {
+    Load("<region> sample=a.wav lokey=10\n"
+         "<region> // second\n sample=b.wav pan=5\n"
+         "<region> sample=c.wav\n");
+    SelectRows({1, 2});
+    Form1->Copy1Click();
+    QCOMPARE(Clipboard(), std::string("\n<region>\nsample=a.wav\nlokey=10\n"
+                                      "\n<region>\n//  second\nsample=b.wav\npan=5\n"));
+}
+
+void tst_EditCommands::copyCursorCell() {
+    Load("<region> sample=a.wav lokey=10\n<region> sample=b.wav lokey=20\n");
+    Form1->RegionView->MoveCursor(Column("lokey"), 2);
+    Form1->Copy1Click();
+    QCOMPARE(Clipboard(), std::string("20"));
+}
+
+void tst_EditCommands::copyWithOpenEditorLeavesClipboard() {
+    Load("<region> sample=a.wav lokey=10\n");
+    SetClipboard("before");
+    Form1->RegionView->MoveCursor(Column("lokey"), 1);
+    Form1->RegionView->ShowEditor();
+    QVERIFY(Form1->RegionView->EditorMode());
+    Form1->Copy1Click();
+    QCOMPARE(Clipboard(), std::string("before"));
+}
+
+void tst_EditCommands::pasteRegionsKeepsSampleCase() {
+    SfzInstrument& document = Load("<region> sample=a.wav\n");
+    SetClipboard("<REGION>\r\n// Soft Layer\r\nSAMPLE=Piano Hall.WAV LOKEY=60 Trigger=Release\r\n");
+    Form1->Paste1Click();
+    QCOMPARE(Dump(document),
+             (Lines{"sample=a.wav",
+                    "[ soft layer\r\n] sample=Piano Hall.WAV lokey=60 trigger=release"}));
+    QCOMPARE(document.FindRegion(2)->Selected, uint8_t{1});
+    QCOMPARE(document.FindRegion(1)->Selected, uint8_t{0});
+    QCOMPARE(Form1->GroupMarker.Value, 0);
+    QCOMPARE(Form1->BusyDepth, 0);
+}
+
+void tst_EditCommands::copiedRegionsPasteWithTheirComments() {
+    Load("<region> // kept\n sample=Bass.wav lokey=10 hikey=20\n<region> sample=b.wav\n");
+    SelectRows({1});
+    Form1->Copy1Click();
+    SfzInstrument& other = Load("<region> sample=x.wav\n");
+    Form1->Paste1Click();
+    QCOMPARE(Dump(other),
+             (Lines{"sample=x.wav", "[  kept\r\n] sample=Bass.wav lokey=10 hikey=20"}));
+}
+
+void tst_EditCommands::pasteReplacesPlaceholderUntilUndo() {
+    SfzInstrument& document = Load("<region>\n");
+    SfzRegion* placeholder = document.FindRegion(1);
+    placeholder->SetOpcode("sample", "");
+    placeholder->Placeholder = 1;
+    UndoClear(&document.Journal);
+    SetClipboard("<region> sample=a.wav\n<region> sample=b.wav\n");
+    Form1->Paste1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav", "sample=b.wav"}));
+    QVERIFY(!placeholder->IsActive());
+
+    Form1->Undo1Click();
+    QCOMPARE(document.CountRegions(), 1);
+    QVERIFY(placeholder->IsActive());
+    QCOMPARE(Form1->GroupMarker.Value, 0);
+}
+
+void tst_EditCommands::pasteIntoCell_data() {
+    QTest::addColumn<QString>("opcode");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("cursorRow");
+    QTest::newRow("word lower-cased, cursor down") << "trigger" << 1 << "Soft"
+                                                   << "soft" << 2;
+    QTest::newRow("last row keeps the cursor") << "trigger" << 3 << "Soft"
+                                               << "soft" << 3;
+    QTest::newRow("sample name keeps its case") << "sample" << 2 << "Piano.WAV"
+                                                << "Piano.WAV" << 3;
+}
+
+void tst_EditCommands::pasteIntoCell() {
+    QFETCH(QString, opcode);
+    QFETCH(int, row);
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    QFETCH(int, cursorRow);
+    SfzInstrument& document = Load(
+        "<region> sample=a.wav trigger=attack\n<region> sample=b.wav\n<region> sample=c.wav\n");
+    const int column = Column(opcode.toUtf8().constData());
+    Form1->RegionView->MoveCursor(column, row);
+    SetClipboard(FromQt(pasted));
+    Form1->Paste1Click();
+    QCOMPARE(ToQt(Grid().Cells(column, row)), stored);
+    QCOMPARE(Grid().Row(), cursorRow);
+    QCOMPARE(Grid().Col(), column);
+    QCOMPARE(document.CountRegions(), 3); // no region from a cell's text
+}
+
+void tst_EditCommands::pasteWithoutTextDoesNothing() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    auto* data = new QMimeData;
+    data->setData("application/octet-stream", "<region> sample=b.wav");
+    QGuiApplication::clipboard()->setMimeData(data);
+    Form1->RegionView->MoveCursor(Column("lokey"), 1);
+    Form1->Paste1Click();
+    QCOMPARE(document.CountRegions(), 1);
+    QCOMPARE(Grid().Cells(Column("lokey"), 1), std::string("10"));
+    QVERIFY(document.Journal.Newest == nullptr);
+}
+
+void tst_EditCommands::deleteEveryRegionThenUndo() {
+    SfzInstrument& document = Load("<region> sample=a.wav\n<region> sample=b.wav\n");
+    Form1->SelectAll1Click();
+    Form1->Delete1Click();
+    QCOMPARE(document.CountRegions(), 1);
+    SfzRegion* placeholder = document.FindRegion(1);
+    QCOMPARE(placeholder->Placeholder, uint8_t{1});
+    QVERIFY(placeholder->FindParam("sample"));
+    QCOMPARE(placeholder->GetOpcodeText("sample"), std::string());
+
+    Form1->Undo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav", "sample=b.wav"}));
+    QVERIFY(!placeholder->IsActive());
+    Form1->Redo1Click();
+    QCOMPARE(document.CountRegions(), 1);
+    QVERIFY(placeholder->IsActive());
+}
+
+void tst_EditCommands::deleteCellText() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n<region> sample=b.wav\n");
+    Form1->RegionView->MoveCursor(Column("lokey"), 1);
+    Form1->Delete1Click();
+    QCOMPARE(Grid().Cells(Column("lokey"), 1), std::string());
+    QCOMPARE(document.CountRegions(), 2);
+    QCOMPARE(Grid().Row(), 1);
+}
+
+void tst_EditCommands::cutCopiesThenDeletes() {
+    SfzInstrument& document = Load("<region> sample=a.wav\n<region> sample=b.wav\n");
+    SelectRows({2});
+    Form1->Cut1Click();
+    QCOMPARE(Clipboard(), std::string("\n<region>\nsample=b.wav\n"));
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav"}));
+    Form1->Undo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav", "sample=b.wav"}));
+}
+
+void tst_EditCommands::selectAllSelectsEveryRegion() {
+    SfzInstrument& document = Load("<region> sample=a.wav\n<region> sample=b.wav\n");
+    Form1->SelectAll1Click();
+    QCOMPARE(document.FindRegion(1)->Selected, uint8_t{1});
+    QCOMPARE(document.FindRegion(2)->Selected, uint8_t{1});
+}
+
+void tst_EditCommands::newRegionIsOneUndoStep() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
+    Form1->AddRegionClick();
+    QCOMPARE(document.CountRegions(), 2);
+    SfzRegion* added = document.FindRegion(2);
+    QCOMPARE(added->Selected, uint8_t{1});
+    QVERIFY(added->FindParam("lokey")); // a value in every column
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->RegionTab);
+    QCOMPARE(Form1->GroupMarker.Value, 0);
+
+    Form1->Undo1Click();
+    QCOMPARE(document.CountRegions(), 1);
+    QVERIFY(!added->IsActive());
+}
+
+void tst_EditCommands::groupedCommandsRedoWhole() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    document.FindRegion(1)->GetOrAddParam("lokey")->SetText("11"); // ungrouped
+    SetClipboard("<region> sample=b.wav\n<region> sample=c.wav\n");
+    Form1->Paste1Click();
+    Form1->AddRegionClick();
+    QCOMPARE(document.CountRegions(), 4);
+
+    Form1->Undo1Click();
+    QCOMPARE(document.CountRegions(), 3);
+    Form1->Undo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav lokey=11"}));
+    Form1->Undo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav lokey=10"}));
+    Form1->Undo1Click(); // nothing left
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav lokey=10"}));
+
+    Form1->Redo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav lokey=11"}));
+    Form1->Redo1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav lokey=11", "sample=b.wav", "sample=c.wav"}));
+    Form1->Redo1Click();
+    QCOMPARE(document.CountRegions(), 4);
+    QCOMPARE(Form1->GroupMarker.Value, 0);
+}
+
+void tst_EditCommands::stepping_data() {
+    QTest::addColumn<QString>("opcode");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up on a number") << "pan"
+                                    << "10"
+                                    << "Up"
+                                    << "10.01";
+    QTest::newRow("coarse up on a number") << "pan"
+                                           << "10"
+                                           << "Coarse Up"
+                                           << "11";
+    QTest::newRow("down on a number") << "pan"
+                                      << "10"
+                                      << "Down"
+                                      << "9.99";
+    QTest::newRow("coarse down clamps") << "pan"
+                                        << "-99.5"
+                                        << "Coarse Down"
+                                        << "-100";
+    QTest::newRow("up on a note") << "pitch_keycenter"
+                                  << "60"
+                                  << "Up"
+                                  << "61";
+    QTest::newRow("down on a note") << "pitch_keycenter"
+                                    << "60"
+                                    << "Down"
+                                    << "59";
+    QTest::newRow("up on a choice") << "trigger"
+                                    << "attack"
+                                    << "Up"
+                                    << "release";
+    QTest::newRow("up stops at the last choice") << "trigger"
+                                                 << "legato"
+                                                 << "Up"
+                                                 << "legato";
+    QTest::newRow("down stops at the first choice") << "trigger"
+                                                    << "attack"
+                                                    << "Down"
+                                                    << "attack";
+}
+
+void tst_EditCommands::stepping() {
+    QFETCH(QString, opcode);
+    QFETCH(QString, value);
+    QFETCH(QString, command);
+    QFETCH(QString, shown);
+    const std::string name = FromQt(opcode);
+    SfzInstrument& document = Load("<region> sample=a.wav " + name + "=" + FromQt(value) + "\n");
+    Form1->RegionView->MoveCursor(Column(name.c_str()), 1);
+    QAction* action = nullptr;
+    for (QAction* item :
+         {Form1->Increment1, Form1->CoarseUp1, Form1->Decrement1, Form1->CoarseDown1})
+        if (item->text() == command)
+            action = item;
+    QVERIFY(action);
+    action->trigger();
+    QCOMPARE(ToQt(document.FindRegion(1)->GetOpcodeText(name)), shown);
+    QCOMPARE(ToQt(Grid().Cells(Column(name.c_str()), 1)), shown);
+}
+
+void tst_EditCommands::consecutiveStepsUndoAsOne() {
+    SfzInstrument& document = Load("<region> sample=a.wav pan=10\n");
+    Form1->RegionView->MoveCursor(Column("pan"), 1);
+    for (int i = 0; i < 4; ++i)
+        Form1->Increment1->trigger();
+    QCOMPARE(document.FindRegion(1)->GetOpcodeText("pan"), std::string("10.04"));
+    Form1->Undo1Click();
+    QCOMPARE(document.FindRegion(1)->GetOpcodeText("pan"), std::string("10"));
+}
+
+void tst_EditCommands::escapeRestoresHeldText_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a value") << 1 << "10" << "10";
+    QTest::newRow("the empty text gives the default") << 2 << "" << "0";
+}
+
+void tst_EditCommands::escapeRestoresHeldText() {
+    QFETCH(int, row);
+    QFETCH(QString, held);
+    QFETCH(QString, shown);
+    SfzInstrument& document = Load("<region> sample=a.wav pan=10\n<region> sample=b.wav\n");
+    const int column = Column("pan");
+    Form1->RegionView->MoveCursor(column, row);
+    // The editor held the text when it opened; the typed text waits in the cell for its paint.
+    Form1->EditBackup = FromQt(held);
+    Form1->EditBackupHeld = true;
+    Grid().SetCell(column, row, "99");
+    Form1->Escape->trigger();
+    QCOMPARE(ToQt(Grid().Cells(column, row)), shown);
+    QCOMPARE(ToQt(document.FindRegion(row)->GetOpcodeText("pan")), shown);
+    QVERIFY(!Form1->EditBackupHeld);
+
+    // Nothing held: Esc leaves the cell alone.
+    Grid().SetCell(column, row, "42");
+    Form1->Escape->trigger();
+    QCOMPARE(Grid().Cells(column, row), std::string("42"));
+}
+
+void tst_EditCommands::editMenuEnabling() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    // The form's state until the menu first opens.
+    QVERIFY(Form1->Undo1->isEnabled());
+    QVERIFY(Form1->Redo1->isEnabled());
+    auto open = [] { QMetaObject::invokeMethod(Form1->Edit1, "aboutToShow"); };
+    open();
+    QVERIFY(!Form1->Undo1->isEnabled());
+    QVERIFY(!Form1->Redo1->isEnabled());
+
+    Form1->AddRegionClick();
+    QVERIFY(!Form1->Undo1->isEnabled()); // changes only when the menu opens
+    open();
+    QVERIFY(Form1->Undo1->isEnabled());
+    QVERIFY(!Form1->Redo1->isEnabled());
+
+    Form1->Undo1Click();
+    open();
+    QVERIFY(!Form1->Undo1->isEnabled()); // back at the loaded state
+    QVERIFY(Form1->Redo1->isEnabled());
+    QCOMPARE(document.CountRegions(), 1);
+}
+
+void tst_EditCommands::editorHandsShortcutsToTheWindow() {
+    // No auditioning: the settings dialog stays closed at start-up.
+    QDir().mkpath(Config->path() + "/Tessaline");
+    QFile settings(Config->path() + "/Tessaline/Zumar.conf");
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("audition=No\n");
+    settings.close();
+    DestroyForms();
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    Form1->activateWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n<region> sample=b.wav\n");
+    const int column = Column("lokey");
+    Form1->RegionView->setFocus();
+    Form1->RegionView->MoveCursor(column, 1);
+
+    Form1->RegionView->ShowEditor();
+    QVERIFY(Form1->RegionView->EditorMode());
+    SetClipboard("Twelve");
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Grid().Cells(column, 1), std::string("twelve"));
+    QCOMPARE(Grid().Row(), 2);
+
+    Form1->RegionView->MoveCursor(column, 1);
+    Form1->RegionView->ShowEditor();
+    QVERIFY(Form1->RegionView->EditorMode());
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Delete);
+    QCOMPARE(Grid().Cells(column, 1), std::string());
+    QCOMPARE(document.CountRegions(), 2);
+
+    Form1->RegionView->setFocus();
+    QTest::keyClick(Form1->RegionView, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(document.FindRegion(1)->Selected && document.FindRegion(2)->Selected);
+    QTest::keyClick(Form1->RegionView, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 3);
+    QTest::keyClick(Form1->RegionView, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 2);
+    QTest::keyClick(Form1->RegionView, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 3);
+}
+
+void tst_EditCommands::commandsWithoutDocumentDoNothing() {
+    QVERIFY(!Form1->Document);
+    SetClipboard("<region> sample=a.wav\n");
+    for (QAction* action : {Form1->Undo1, Form1->Redo1, Form1->Cut1, Form1->Copy1, Form1->Paste1,
+                            Form1->Delete1, Form1->SelectAll1, Form1->NewRegion1, Form1->Increment1,
+                            Form1->Decrement1, Form1->Escape})
+        action->trigger();
+    QVERIFY(!Form1->Document);
+    QCOMPARE(Clipboard(), std::string("<region> sample=a.wav\n"));
+}
+
+QTEST_MAIN(tst_EditCommands)
+#include "tst_EditCommands.moc"
