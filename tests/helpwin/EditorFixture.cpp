@@ -49,8 +49,14 @@ EditorFixture::~EditorFixture() {
 }
 
 void EditorFixture::DropDocument() {
-    if (Own && Form1 && Form1->Document == Own)
+    if (!Own)
+        return;
+    if (Form1 && Form1->Document == Own)
         Form1->Document = nullptr;
+    if (CurrentSampleList == &Own->SampleNames) {
+        static StringList noSamples;
+        CurrentSampleList = &noSamples;
+    }
     delete Own;
     Own = nullptr;
 }
@@ -61,6 +67,7 @@ SfzInstrument& EditorFixture::Open(const std::string& sfzText) {
     if (!Form1->Document)
         Form1->Document = Own = new SfzInstrument;
     SfzInstrument& document = *Form1->Document;
+    CurrentSampleList = &document.SampleNames; // as for every document that becomes current
     ParseStream(&document, sfzText);
     UndoClear(&document.Journal);
 

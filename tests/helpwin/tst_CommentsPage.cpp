@@ -122,11 +122,13 @@ void tst_CommentsPage::typedCommentReachesTheDocumentAndItsJournal() {
     QCOMPARE(document.HeadRegion->GetComment(), before + "ab\r\nc");
     QCOMPARE(document.Journal.Modified, 1);
 
-    QVERIFY(UndoStep(&document.Journal));
+    // Edit > Undo and Redo; the view's rebuild after them writes nothing back.
+    Form1->Undo1->trigger();
     QCOMPARE(document.HeadRegion->GetComment(), before);
     QCOMPARE(document.Journal.Modified, 0);
-    QVERIFY(RedoStep(&document.Journal));
+    Form1->Redo1->trigger();
     QCOMPARE(document.HeadRegion->GetComment(), before + "ab\r\nc");
+    QCOMPARE(document.Journal.Modified, 1);
 }
 
 void tst_CommentsPage::commentShownByTheWindowIsNoEdit() {
