@@ -60,6 +60,9 @@ void TForm1::CommentMemoChange() {
 void TForm1::CommentTabEnter() {
     if (!Document)
         return;
+    // What an editor still open holds has reached the properties already; its text must not
+    // land in the rows filled below.
+    SpecialGrid->CancelEditor();
     TStringGrid& grid = SpecialGrid->Grid();
     grid.SetDefaultColWidth(SpecialGrid->viewport()->width() / 2 - 2);
     grid.SetRowCount(2);

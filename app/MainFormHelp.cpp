@@ -58,8 +58,11 @@ void TForm1::MoreHelp1Click() {
 }
 
 void TForm1::About1Click() {
-    const std::string text =
-        "\n" + std::string(MainTitle) + "\n\n" + MakerRightsNotice + "\n\n" + HelpAddress + "\n\n";
+    std::string text = "\n";
+    for (const char* line : {MainTitle, MakerRightsNotice, HelpAddress}) {
+        text += line;
+        text += "\n\n";
+    }
     const QPoint mouse = QCursor::pos();
     ShowHelp(text, mouse.x(), mouse.y());
 }

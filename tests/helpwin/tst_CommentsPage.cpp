@@ -58,6 +58,7 @@ private slots:
     void propertyGridShowsThePropertiesAndAnEmptyRow();
     void typedPropertyExistsFromItsFirstValueCharacter();
     void duplicateNamesStayAndTheFirstCounts();
+    void reenteringThePageDropsAnOpenEditor();
     void fileAuthorUrlIsEnabledByTheProperty_data();
     void fileAuthorUrlIsEnabledByTheProperty();
     void authorLinkIsFollowedOnlyWhenValid_data();
@@ -212,6 +213,19 @@ void tst_CommentsPage::duplicateNamesStayAndTheFirstCounts() {
         UrlForm->reject();
     });
     Form1->FileHelp1Click();
+}
+
+void tst_CommentsPage::reenteringThePageDropsAnOpenEditor() {
+    SfzInstrument& document = Editor->Open("//@author_url=a.org\n<region> sample=a.wav\n");
+    EnterCommentsPage();
+    TypeInCell(1, 1, "/x");
+    // Another document's properties arrive while the editor is still open.
+    document.Properties.Clear();
+    document.Properties.Add("sample_url=b.org");
+    Form1->CommentTabEnter();
+    Form1->SpecialGrid->HideEditor();
+    QCOMPARE(Row(Form1->SpecialGrid->Grid(), 1), (QStringList{"sample_url", "b.org"}));
+    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=b.org"});
 }
 
 void tst_CommentsPage::fileAuthorUrlIsEnabledByTheProperty_data() {
