@@ -796,8 +796,6 @@ void TForm1::RestartAudio() {}
 void TForm1::SfzPanelEnter() {}
 void TForm1::SfzPanelExit() {}
 void TForm1::FormActivate() {}
-void TForm1::OtherOpcodeClick() {}
-void TForm1::OpcodeMenuClick(QAction*) {}
 void TForm1::PreviewClick() {}
 void TForm1::Template1Click() {}
 void TForm1::Create1Click() {}

@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
+#include "app/ChooseNumberForm.h"
 #include "app/HelpForm.h"
+#include "app/NameForm.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
@@ -12,8 +14,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,17 @@ void SetClipboardText(const std::string& text) {
 bool IsSampleColumn(int column) {
     const SfzParamDef* def = OpcodeCatalogue ? OpcodeCatalogue->FindByColumn(column) : nullptr;
     return def && def->Name == "sample";
+}
+
+// A typed opcode name that the file could not read back (a blank or control byte, "=", "<",
+// or a leading "/") is refused like Cancel.
+bool IsUsableOpcodeName(const std::string& name) {
+    if (name.empty() || name.front() == '/')
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) <= 32 || c == '=' || c == '<')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -164,4 +179,41 @@ void TForm1::EscapeClick() {
     }
     EditBackup.clear();
     EditBackupHeld = false;
+}
+
+// A column is added by giving the head region the opcode with no value; not journalled.
+void TForm1::OpcodeMenuClick(QAction* item) {
+    if (!Document || !item)
+        return;
+    const std::string caption = FromQt(item->text());
+    if (caption.empty())
+        return;
+    if (caption.back() == 'N') {
+        if (!Form2 || Form2->exec() != QDialog::Accepted)
+            return;
+        // Collected first: setting a numbered opcode appends its definition to the catalogue.
+        std::vector<std::string> names;
+        for (const SfzParamDef* def = OpcodeCatalogue; def; def = def->Next)
+            if ((def->Name == caption || def->PairName == caption) && !def->Name.empty() &&
+                def->Name.back() == 'N')
+                names.push_back(def->Name.substr(0, def->Name.size() - 1) + Form2->ResultText);
+        for (const std::string& name : names)
+            Document->HeadRegion->SetOpcode(name, "");
+    } else {
+        Document->HeadRegion->SetOpcode(caption, "");
+    }
+    RefreshView();
+}
+
+void TForm1::OtherOpcodeClick() {
+    if (!Document || !Form4)
+        return;
+    Form4->Edit1->clear();
+    if (Form4->exec() != QDialog::Accepted)
+        return;
+    const std::string name = Form4->ResultText;
+    if (!IsUsableOpcodeName(name))
+        return;
+    Document->HeadRegion->SetOpcode(name, "");
+    RefreshView();
 }

@@ -1,5 +1,7 @@
 #include "app/Application.h"
+#include "app/ChooseNumberForm.h"
 #include "app/MainForm.h"
+#include "app/NameForm.h"
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
@@ -13,9 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -86,6 +90,10 @@ private slots:
     void editMenuEnabling();
     void editorHandsShortcutsToTheWindow();
     void commandsWithoutDocumentDoNothing();
+    void opcodeMenuAddsColumns_data();
+    void opcodeMenuAddsColumns();
+    void namedOpcode_data();
+    void namedOpcode();
 
 private:
     // Makes a document of the text (journal cleared, nothing selected) current and shows it.
@@ -93,6 +101,8 @@ private:
     TStringGrid& Grid() { return Form1->RegionView->Grid(); }
     int Column(const char* opcode) { return LookupDef(opcode)->Column; }
     void SelectRows(std::initializer_list<int> rows);
+    QStringList Columns();
+    QAction* OpcodeItem(const QString& caption);
 
     std::unique_ptr<QTemporaryDir> Config;
     ScriptedDialogs Answers;
@@ -413,8 +423,10 @@ void tst_EditCommands::escapeRestoresHeldText_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a value") << 1 << "10" << "10";
-    QTest::newRow("the empty text gives the default") << 2 << "" << "0";
+    QTest::newRow("a value") << 1 << "10"
+                             << "10";
+    QTest::newRow("the empty text gives the default") << 2 << ""
+                                                      << "0";
 }
 
 void tst_EditCommands::escapeRestoresHeldText() {
@@ -515,6 +527,96 @@ void tst_EditCommands::commandsWithoutDocumentDoNothing() {
         action->trigger();
     QVERIFY(!Form1->Document);
     QCOMPARE(Clipboard(), std::string("<region> sample=a.wav\n"));
+}
+
+QStringList tst_EditCommands::Columns() {
+    QStringList names;
+    for (int column = 1; column < Grid().ColCount(); ++column)
+        names << ToQt(Grid().Cells(column, 0));
+    return names;
+}
+
+QAction* tst_EditCommands::OpcodeItem(const QString& caption) {
+    for (QAction* section : Form1->AddOpcode->actions())
+        if (QMenu* submenu = section->menu())
+            for (QAction* item : submenu->actions())
+                if (item->text() == caption)
+                    return item;
+    return nullptr;
+}
+
+void tst_EditCommands::opcodeMenuAddsColumns_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("number"); // -1: the number dialog is cancelled
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("single opcode") << "cutoff" << 0 << QStringList{"cutoff"};
+    QTest::newRow("range pair") << "lovel/hivel" << 0 << QStringList{"lovel", "hivel"};
+    QTest::newRow("numbered pair") << "loccN/hiccN" << 7 << QStringList{"locc7", "hicc7"};
+    QTest::newRow("numbered opcode") << "delay_ccN" << 7 << QStringList{"delay_cc7"};
+    QTest::newRow("number dialog cancelled") << "delay_ccN" << -1 << QStringList{};
+}
+
+void tst_EditCommands::opcodeMenuAddsColumns() {
+    QFETCH(QString, item);
+    QFETCH(int, number);
+    QFETCH(QStringList, added);
+    SfzInstrument& document = Load("<region> sample=a.wav\n");
+    const QStringList before = Columns();
+    QAction* action = OpcodeItem(item);
+    QVERIFY(action);
+    const bool numbered = item.endsWith('N');
+    bool asked = false;
+    if (numbered)
+        QTimer::singleShot(0, Form2, [&] {
+            asked = QApplication::activeModalWidget() == Form2;
+            if (number < 0) {
+                Form2->reject();
+                return;
+            }
+            Form2->ComboBox1->setCurrentIndex(number);
+            Form2->Button1->click();
+        });
+    action->trigger();
+    QCOMPARE(asked, numbered);
+    QCOMPARE(Columns(), before + added);
+    for (const QString& name : added)
+        QCOMPARE(document.FindRegion(1)->FindParam(FromQt(name)) != nullptr, true);
+    QVERIFY(document.Journal.Newest == nullptr); // columns are not journalled
+}
+
+void tst_EditCommands::namedOpcode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("new name") << "my_opcode" << true << true;
+    QTest::newRow("cancelled") << "other_opcode" << false << false;
+    QTest::newRow("empty") << "" << true << false;
+    QTest::newRow("blank inside") << "my opcode" << true << false;
+    QTest::newRow("control byte") << "my\topcode" << true << false;
+    QTest::newRow("equals sign") << "x=1" << true << false;
+    QTest::newRow("header") << "<region>" << true << false;
+    QTest::newRow("leading slash") << "/x" << true << false;
+}
+
+void tst_EditCommands::namedOpcode() {
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(bool, added);
+    Load("<region> sample=a.wav\n");
+    const QStringList before = Columns();
+    Form4->Edit1->setText("left from before");
+    QString shownText;
+    QTimer::singleShot(0, Form4, [&] {
+        shownText = Form4->Edit1->text();
+        Form4->Edit1->setText(typed);
+        if (ok)
+            Form4->Button1->click();
+        else
+            Form4->reject();
+    });
+    Form1->OtherOpcode->trigger();
+    QCOMPARE(shownText, QString());
+    QCOMPARE(Columns(), added ? before + QStringList{typed} : before);
 }
 
 QTEST_MAIN(tst_EditCommands)
