@@ -571,7 +571,9 @@ void tst_Tools::samplesApplyClosesUnlessKeptOpen() {
     QVERIFY(Tools->isVisible());
     Tools->Doit->click();
     QVERIFY(Tools->isVisible());
-    Tools->Esc1->trigger();
+    Tools->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Tools));
+    QTest::keyClick(Tools->LoVel, Qt::Key_Escape);
     QVERIFY(!Tools->isVisible());
     QVERIFY(!Tools->KeepOpen);
 }
@@ -616,6 +618,18 @@ void tst_Tools::activationSetsTheScope() {
     QVERIFY(!Tools->Ok->isEnabled());
     Tools->FormActivate();
     QVERIFY(Tools->Doit->isEnabled());
+    QVERIFY(Tools->Ok->isEnabled());
+
+    // The same through the windows' activation.
+    QWidget other;
+    other.show();
+    Tools->show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_VERIFY(!Tools->Doit->isEnabled());
+    Tools->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Tools));
+    QTRY_VERIFY(Tools->Doit->isEnabled());
     QVERIFY(Tools->Ok->isEnabled());
 }
 
