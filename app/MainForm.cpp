@@ -773,6 +773,7 @@ void TForm1::RefreshView() {
     TStringGrid& grid = RegionView->Grid();
     grid.SetRowCount(1);
     grid.SetColCount(0);
+    SetCommentMemoText("");
     StringList usedNames;
     if (Document) {
         CurrentSampleList = &Document->SampleNames;
@@ -787,6 +788,7 @@ void TForm1::RefreshView() {
         }
         Document->SortRegions();
         Document->FillGrid(grid);
+        SetCommentMemoText(Document->HeadRegion->GetComment());
     }
     if (Tools)
         Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);

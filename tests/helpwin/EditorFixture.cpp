@@ -2,7 +2,6 @@
 
 #include "app/Application.h"
 #include "app/MainForm.h"
-#include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
 #include "model/SfzParser.h"
@@ -39,7 +38,7 @@ EditorFixture::EditorFixture() {
     CreateForms();
     Form1->resize(900, 620);
     Form1->show();
-    QTest::qWaitForWindowExposed(Form1);
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QTRY_VERIFY(Form1->Started());
 }
 
@@ -71,17 +70,12 @@ SfzInstrument& EditorFixture::Open(const std::string& sfzText) {
     ParseStream(&document, sfzText);
     UndoClear(&document.Journal);
 
+    Form1->RefreshView();
+    // The cursor on the first data cell, the selector column fixed.
     TStringGrid& grid = Form1->RegionView->Grid();
-    grid.SetRowCount(1);
-    grid.SetColCount(1);
-    grid.SetColWidth(0, 25);
-    document.MarkUsedOpcodes();
-    OpcodeCatalogue->AddGridColumns(grid, true);
-    document.SortRegions();
-    document.FillGrid(grid);
-    grid.SetSelection({1, 1, 1, 1});
     if (grid.ColCount() > 1)
         grid.SetFixedCols(1);
+    grid.SetSelection({1, 1, 1, 1});
     return document;
 }
 

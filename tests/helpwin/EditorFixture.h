@@ -27,8 +27,7 @@ public:
     EditorFixture();
     ~EditorFixture();
 
-    // Replaces the current document by one read from text and shows its regions in the grid
-    // (the columns of the opcodes it uses, one row per region).
+    // Replaces the current document by one read from text and shows it (the view rebuilt).
     SfzInstrument& Open(const std::string& sfzText);
     // The grid column of an opcode; -1 when it has none.
     int ColumnOf(const std::string& opcode) const;

@@ -112,7 +112,6 @@ void tst_CommentsPage::typedCommentReachesTheDocumentAndItsJournal() {
     SfzInstrument& document = Editor->Open("// old\n<region> sample=a.wav\n");
     const std::string before = document.HeadRegion->GetComment();
     EnterCommentsPage();
-    Form1->SetCommentMemoText(before);
     QPlainTextEdit* memo = Form1->CommentMemo;
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
@@ -127,6 +126,7 @@ void tst_CommentsPage::typedCommentReachesTheDocumentAndItsJournal() {
     Form1->Undo1->trigger();
     QCOMPARE(document.HeadRegion->GetComment(), before);
     QCOMPARE(document.Journal.Modified, 0);
+    QCOMPARE(memo->toPlainText(), QString::fromStdString(before).replace("\r\n", "\n"));
     Form1->Redo1->trigger();
     QCOMPARE(document.HeadRegion->GetComment(), before + "ab\r\nc");
     QCOMPARE(document.Journal.Modified, 1);
@@ -136,8 +136,8 @@ void tst_CommentsPage::commentShownByTheWindowIsNoEdit() {
     SfzInstrument& document = Editor->Open("// one\n// two\n<region> sample=a.wav\n");
     const std::string comment = document.HeadRegion->GetComment();
     QVERIFY(comment.find("\r\n") != std::string::npos);
-    Form1->SetCommentMemoText("");
-    Form1->SetCommentMemoText(comment);
+    Form1->RefreshView(); // empties the memo, then shows the comment
+    QCOMPARE(Form1->CommentMemo->toPlainText(), QString(" one\n two\n"));
     QCOMPARE(document.HeadRegion->GetComment(), comment);
     QVERIFY(!document.Journal.Newest);
     // The memo's own change report of the same text records nothing either.
