@@ -107,6 +107,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Busy = true;
     ConfirmReload = true;
     Document = nullptr;
+    TemplatesDocument = new SfzInstrument;
     GroupMarker = ValueCell{99, 0, 0};
     EditorHost = nullptr;
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -149,6 +150,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    delete TemplatesDocument;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -694,8 +696,6 @@ void TForm1::InputControls1Click() {
     HideInputControls();
 }
 
-void TForm1::AutoReloadClick() {}
-
 void TForm1::MainTabClick() {
     const int count = PageControl1->count();
     const int active = PageControl1->currentIndex();
@@ -763,7 +763,6 @@ void TForm1::Reopen1Click() {}
 void TForm1::recent0Click(int) {}
 void TForm1::Save1Click() {}
 void TForm1::SaveAs1Click() {}
-void TForm1::AddSampleClick() {}
 bool TForm1::LoadSfzFile(const std::string&, bool) {
     return false;
 }
@@ -797,12 +796,6 @@ void TForm1::RefreshView() {
 void TForm1::RestartAudio() {}
 void TForm1::SfzPanelEnter() {}
 void TForm1::SfzPanelExit() {}
-void TForm1::FormActivate() {}
-void TForm1::PreviewClick() {}
-void TForm1::Template1Click() {}
-void TForm1::Create1Click() {}
-void TForm1::Apply2Click() {}
-void TForm1::FileTimerTimer() {}
 void TForm1::MidiTimerTimer() {}
 void TForm1::VolumeChange() {}
 void TForm1::RegionViewDrawCell(QPainter&, int, int, const PixelRect&, GridDrawState) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/FileData.h"
 #include "model/ValueCell.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/LogPane.h"
@@ -27,18 +28,10 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class SfzInstrument;
+class SfzRegion;
 
 extern const char* const ApplicationTitle; // "Zumar - sfz format editor"
 extern const char* const MainTitle;        // the caption while the document has no file
-
-// What the file watch compares of a file.
-struct FileData {
-    std::uint32_t Attributes = 0;
-    std::int64_t CreationTime = 0;
-    std::int64_t AccessTime = 0;
-    std::int64_t WriteTime = 0;
-    std::uint64_t Size = 0;
-};
 
 // The main window: the region grid, the sample list, the comments and the player's page, with
 // the menus, toolbar and timers that drive them.
@@ -282,6 +275,15 @@ public:
     // Above 0 while a load, a save, an import, a paste or a preview runs: handlers of timers and
     // activation that fire inside their message boxes do nothing then.
     std::int32_t BusyDepth = 0;
+
+    // --- file watch, preview and templates (MainFormWatch.cpp, MainFormTemplates.cpp) ---
+    // Writes the document to "~" + its file name beside it and hands that copy to the player.
+    void PreviewNow();
+    void keywordClick(QAction* sender);
+    void CheckTemplatesFile();
+    void CheckDocumentFile();
+    void WriteTemplatesFile();       // grouping 0, then the watch's record of the file is renewed
+    SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
 
     // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
     // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.

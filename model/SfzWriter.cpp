@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char TemplatesFileName[] = "voriduzurarovo.rur";
 constexpr char GroupSeparator[] = "//========================";
 constexpr int32_t NewParamGroup = -999999;
 // The last group after an empty block that stands for no group at all.

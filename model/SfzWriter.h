@@ -6,6 +6,9 @@
 
 class SfzInstrument;
 
+// The templates file in the program's folder: written without groups.
+inline constexpr char TemplatesFileName[] = "voriduzurarovo.rur";
+
 // Grouping modes of WriteSfzFile.
 enum SfzGrouping : int { SfzNoGroups = 0, SfzOneGroup = 1, SfzMultipleGroups = 2 };
 

@@ -6,8 +6,9 @@
 // The message boxes and file dialogs the program shows. The window supplies the Qt
 // implementation; tests supply a scripted one that answers and records what was asked.
 enum class DialogKind { Plain, Confirm, Warning }; // title: application title, "Confirm", "Warning"
-enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class DialogResult { Ok, Cancel, Yes, No };
+enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoYesToAll };
+// Cancel is also the answer of a box closed without a button.
+enum class DialogResult { Ok, Cancel, Yes, No, YesToAll };
 
 struct FileDialogRequest {
     std::string Title;

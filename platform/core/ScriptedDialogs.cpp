@@ -9,6 +9,7 @@ DialogResult LastButton(DialogButtons buttons) {
         return DialogResult::No;
     case DialogButtons::OkCancel:
     case DialogButtons::YesNoCancel:
+    case DialogButtons::YesNoYesToAll: // as if closed without a button
         break;
     }
     return DialogResult::Cancel;

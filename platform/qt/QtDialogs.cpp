@@ -16,6 +16,8 @@ QMessageBox::StandardButtons ButtonsOf(DialogButtons buttons) {
         return QMessageBox::Ok | QMessageBox::Cancel;
     case DialogButtons::YesNo:
         return QMessageBox::Yes | QMessageBox::No;
+    case DialogButtons::YesNoYesToAll:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll;
     case DialogButtons::YesNoCancel:
         break;
     }
@@ -34,6 +36,8 @@ DialogResult QtDialogs::ResultOf(int button, DialogButtons buttons) {
         return DialogResult::No;
     case QMessageBox::Cancel:
         return DialogResult::Cancel;
+    case QMessageBox::YesToAll:
+        return DialogResult::YesToAll;
     default: // closed without a button
         break;
     }
@@ -108,7 +112,8 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(DialogKind kind, const st
     box.setText(ToQt(text));
     box.setTextFormat(Qt::PlainText);
     box.setStandardButtons(ButtonsOf(buttons));
-    if (buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoCancel)
+    if (buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoCancel ||
+        buttons == DialogButtons::YesNoYesToAll)
         box.setDefaultButton(QMessageBox::Yes);
     else
         box.setDefaultButton(QMessageBox::Ok);

@@ -43,6 +43,7 @@ TEST(ScriptedDialogs, WithoutAnAnswerTheLastButtonIsTakenAndCounted) {
         {DialogButtons::OkCancel, DialogResult::Cancel},
         {DialogButtons::YesNo, DialogResult::No},
         {DialogButtons::YesNoCancel, DialogResult::Cancel},
+        {DialogButtons::YesNoYesToAll, DialogResult::Cancel},
     };
     ScriptedDialogs dialogs;
     for (const Case& c : cases)
@@ -53,7 +54,7 @@ TEST(ScriptedDialogs, WithoutAnAnswerTheLastButtonIsTakenAndCounted) {
     dialogs.CancelFile();
     std::vector<std::string> files;
     EXPECT_FALSE(dialogs.OpenFiles({}, files));
-    EXPECT_EQ(dialogs.Unanswered, 5);
+    EXPECT_EQ(dialogs.Unanswered, 6);
 }
 
 } // namespace

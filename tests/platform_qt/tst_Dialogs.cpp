@@ -79,6 +79,9 @@ void tst_Dialogs::messageBox_data() {
     QTest::newRow("yes no") << DialogKind::Confirm << DialogButtons::YesNo << "Confirm"
                             << int(QMessageBox::Yes | QMessageBox::No)
                             << int(QMessageBox::Question);
+    QTest::newRow("yes to all") << DialogKind::Confirm << DialogButtons::YesNoYesToAll << "Confirm"
+                                << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll)
+                                << int(QMessageBox::Question);
 }
 
 void tst_Dialogs::messageBox() {
@@ -102,6 +105,9 @@ void tst_Dialogs::closedBoxGivesTheSafeAnswer() {
     QCOMPARE(QtDialogs::ResultOf(-1, DialogButtons::YesNo), DialogResult::No);
     QCOMPARE(QtDialogs::ResultOf(-1, DialogButtons::Ok), DialogResult::Ok);
     QCOMPARE(QtDialogs::ResultOf(QMessageBox::Yes, DialogButtons::YesNo), DialogResult::Yes);
+    QCOMPARE(QtDialogs::ResultOf(-1, DialogButtons::YesNoYesToAll), DialogResult::Cancel);
+    QCOMPARE(QtDialogs::ResultOf(QMessageBox::YesToAll, DialogButtons::YesNoYesToAll),
+             DialogResult::YesToAll);
 }
 
 void tst_Dialogs::messageAnsweredByTheUser() {

@@ -1,0 +1,181 @@
+#include "app/MainForm.h"
+
+#include "app/KeywordForm.h"
+#include "app/ToolsForm.h"
+#include "app/core/PathText.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzRegion.h"
+#include "model/SfzSample.h"
+#include "model/SfzWriter.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+SfzRegion* TemplateAt(const StringList& keywords, int index) {
+    ObjectHolder* holder = keywords.Objects(index);
+    return holder ? holder->As<SfzRegion>() : nullptr;
+}
+
+} // namespace
+
+SfzRegion* TForm1::CursorRegion() const {
+    return Document ? Document->FindRegion(RegionView->Grid().Row()) : nullptr;
+}
+
+void TForm1::Template1Click() {
+    for (QAction* item : Template1->actions())
+        if (item != Create1)
+            Template1->removeAction(item), item->deleteLater();
+    for (int i = 0; i < TemplateKeywords.Count(); ++i) {
+        QAction* item = Template1->addAction(ToQt(TemplateKeywords[i]));
+        connect(item, &QAction::triggered, this, [this, item] { keywordClick(item); });
+    }
+}
+
+void TForm1::keywordClick(QAction* sender) {
+    // The list may have been rebuilt while the menu was open: look the caption up again.
+    const int k = TemplateKeywords.IndexOf(FromQt(sender->text()));
+    SfzRegion* templateRegion = k < 0 ? nullptr : TemplateAt(TemplateKeywords, k);
+    SfzRegion* region = CursorRegion();
+    if (!templateRegion || !region)
+        return;
+    UndoGroup(true);
+    region->ApplyTemplate(*templateRegion);
+    RefreshView();
+    UndoGroup(false);
+}
+
+void TForm1::Create1Click() {
+    if (!Form7)
+        return;
+    Form7->ComboBox1->clear();
+    for (int i = 0; i < TemplateKeywords.Count(); ++i)
+        Form7->ComboBox1->addItem(ToQt(TemplateKeywords[i]));
+    if (Form7->exec() != QDialog::Accepted)
+        return;
+    const std::string text = FromQt(Form7->ComboBox1->currentText());
+    if (text.empty())
+        return;
+    if (!TemplatesDocument)
+        TemplatesDocument = new SfzInstrument;
+    const int k = TemplateKeywords.IndexOf(text);
+
+    if (Form7->Action == TForm7::AddUpdate) {
+        SfzRegion* source = CursorRegion();
+        if (!source)
+            return;
+        // The template's "dummy" sample belongs to the templates' sample names, not the document's.
+        StringList* const samples = CurrentSampleList;
+        CurrentSampleList = &TemplatesDocument->SampleNames;
+        SfzRegion* target =
+            k < 0 ? TemplatesDocument->AddRegion() : TemplateAt(TemplateKeywords, k);
+        if (k >= 0) {
+            target->ClearValues(true);
+            target->SetActive(true);
+        }
+        target->MakeTemplateFrom(*source);
+        target->SetOpcode("keyword", text);
+        CurrentSampleList = samples;
+    } else if (Form7->Action == TForm7::DeleteKeyword && k >= 0) {
+        TemplateAt(TemplateKeywords, k)->SetActive(false);
+    }
+
+    TemplatesDocument->GetKeywords(TemplateKeywords);
+    TemplateKeywords.Sort();
+    WriteTemplatesFile();
+}
+
+void TForm1::WriteTemplatesFile() {
+    const std::string path = ProgramFolder + TemplatesFileName;
+    StringList* const samples = CurrentSampleList;
+    const int32_t grouping = Grouping;
+    Grouping = SfzNoGroups;
+    CurrentSampleList = &TemplatesDocument->SampleNames;
+    TemplatesDocument->SortRegions();
+    const FileWriteResult written = WriteSfzFile(TemplatesDocument, path, Grouping);
+    Grouping = grouping;
+    CurrentSampleList = samples;
+    GetFileData(path, TemplatesFileData);
+    if (!written)
+        Ask->Message(DialogKind::Warning, "Could not write file\n" + path + "\n" + written.Reason,
+                     DialogButtons::Ok);
+}
+
+void TForm1::Apply2Click() {
+    if (!Document || !OpcodeCatalogue)
+        return;
+    const TStringGrid& grid = RegionView->Grid();
+    SfzParam* param = Document->GetCellParam(grid.Col(), grid.Row(), false);
+    const std::string text = param ? param->GetValueText() : std::string();
+    SfzParamDef* def = param ? param->Def : OpcodeCatalogue->FindByColumn(grid.Col());
+    if (!def)
+        return;
+    UndoGroup(true);
+    Document->ApplyTool(def, 0, text, false);
+    RefreshView();
+    UndoGroup(false);
+}
+
+void TForm1::AddSampleClick() {
+    if (!Document)
+        return;
+    if (!LastSamplePath.empty())
+        OpenSample.InitialDir = LastSamplePath;
+    std::vector<std::string> files;
+    if (!Ask->OpenFiles(OpenSample, files) || files.empty())
+        return;
+    const bool regions = Ask->Message(DialogKind::Confirm, "Create regions",
+                                      DialogButtons::YesNo) == DialogResult::Yes;
+    if (regions) {
+        Document->SelectRegions(nullptr, 0, false);
+        UndoGroup(true);
+    }
+    bool made = false;
+    for (const std::string& file : files) {
+        SfzSample* entry = Document->AddSampleFile(file);
+        if (!regions || !entry)
+            continue;
+        SfzRegion* region = Document->AddRegion();
+        made = true;
+        region->SetOpcode("sample", entry->Name);
+        const std::string name = LowerAscii(entry->Name);
+        size_t best = 0;
+        for (int k = 0; k < TemplateKeywords.Count(); ++k) {
+            const std::string& keyword = TemplateKeywords[k];
+            SfzRegion* templateRegion = TemplateAt(TemplateKeywords, k);
+            if (keyword.size() > best && templateRegion &&
+                name.find(keyword) != std::string::npos) {
+                region->ApplyTemplate(*templateRegion);
+                best = keyword.size();
+            }
+        }
+        for (int k = 0; k < 256 && k < NoteNames.Count(); ++k) {
+            const std::string& note = NoteNames[k];
+            if (note.size() > best && name.find(note) != std::string::npos) {
+                for (const char* opcode : {"lokey", "hikey", "pitch_keycenter"})
+                    region->SetOpcodeInt(opcode, k % 128);
+                best = note.size();
+            }
+        }
+    }
+    if (made)
+        Document->RemovePlaceholders();
+    RefreshView();
+    if (regions) {
+        UndoGroup(false);
+        PageControl1->setCurrentWidget(RegionTab);
+        if (Tools) {
+            Tools->PageControl1->setCurrentWidget(Tools->Samples);
+            Tools->show();
+        }
+    }
+    LastSamplePath = ExtractFilePath(files.front());
+}
