@@ -272,6 +272,10 @@ public:
     // Writes the document's pending samples as WAV files into the folder of its file; a step of
     // saving, after the user agreed to "Save samples".
     void SaveSamples(SfzInstrument& document);
+    // The steps of saving after the file is written: when samples wait for extraction, the
+    // question "Save samples" and SaveSamples on Yes; then the log pane is shown when it holds
+    // any line.
+    void SaveSamplesStep(SfzInstrument& document);
     // Above 0 while a load, a save, an import, a paste or a preview runs: handlers of timers and
     // activation that fire inside their message boxes do nothing then.
     std::int32_t BusyDepth = 0;

@@ -139,6 +139,14 @@ void TForm1::SaveSamples(SfzInstrument& document) {
     }
 }
 
+void TForm1::SaveSamplesStep(SfzInstrument& document) {
+    if (document.HasSamplesToExtract() && Ask->Message(DialogKind::Confirm, "Save samples",
+                                                       DialogButtons::YesNo) == DialogResult::Yes)
+        SaveSamples(document);
+    if (LogLines.Count() > 0)
+        Log->show();
+}
+
 void TForm1::LogLinesChange() {
     if (LogLines.Count() == 0)
         Log->clear();

@@ -126,6 +126,8 @@ private slots:
     void overwriteQuestion_data();
     void overwriteQuestion();
     void failedExtractionIsTriedAgain();
+    void saveSamplesQuestion_data();
+    void saveSamplesQuestion();
     void realBank();
 
 private:
@@ -451,6 +453,46 @@ void tst_Import::failedExtractionIsTriedAgain() {
     QCOMPARE(Messages(), Lines{});
     QVERIFY(!document.HasSamplesToExtract());
     QCOMPARE(ReadWav(Folder() / "out" / "Tone.wav").Frames, sf_count_t{1000});
+}
+
+void tst_Import::saveSamplesQuestion_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("bankMissing");
+    QTest::newRow("Yes") << true << false;
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes, bank gone") << true << true;
+}
+
+void tst_Import::saveSamplesQuestion() {
+    QFETCH(bool, yes);
+    QFETCH(bool, bankMissing);
+    const std::string bank = WriteBank(TwoSampleBank({"Grand"}));
+    Import(bank);
+    SfzInstrument& document = *Form1->Document;
+    document.FullPath = (Folder() / "out" / "grand.sfz").string();
+    fs::create_directories(Folder() / "out");
+    if (bankMissing)
+        fs::remove(bank);
+    Answers.Log.clear();
+    Answers.Answer(yes ? DialogResult::Yes : DialogResult::No);
+
+    Form1->SaveSamplesStep(document);
+
+    QVERIFY(!Answers.Log.empty());
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
+    QCOMPARE(Answers.Log[0].Text, std::string("Save samples"));
+    QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNo);
+    const bool written = yes && !bankMissing;
+    QCOMPARE(fs::exists(Folder() / "out" / "Tone.wav"), written);
+    QCOMPARE(fs::exists(Folder() / "out" / "Bell.wav"), written);
+    QCOMPARE(document.HasSamplesToExtract(), !written);
+    QCOMPARE(Answers.Log.size(), size_t{bankMissing ? 3u : 1u});
+    QCOMPARE(Form1->Log->isVisibleTo(Form1), bankMissing);
+
+    // The question comes again only while samples wait.
+    Answers.Log.clear();
+    Form1->SaveSamplesStep(document);
+    QCOMPARE(Messages().empty(), written);
 }
 
 void tst_Import::realBank() {
