@@ -507,6 +507,16 @@ void tst_EditCommands::editorHandsShortcutsToTheWindow() {
     QCOMPARE(Grid().Cells(column, 1), std::string());
     QCOMPARE(document.CountRegions(), 2);
 
+    // Copy reaches the window too, which copies nothing while the editor is open.
+    Form1->RegionView->ShowEditor();
+    QVERIFY(Form1->RegionView->EditorMode());
+    SetClipboard("kept");
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Clipboard(), std::string("kept"));
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->SampleTab);
+    Form1->PageControl1->setCurrentWidget(Form1->RegionTab);
+
     Form1->RegionView->setFocus();
     QTest::keyClick(Form1->RegionView, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(document.FindRegion(1)->Selected && document.FindRegion(2)->Selected);
