@@ -125,6 +125,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     CreatePopups();
     HideInputControls();
     BuildOpcodesMenu();
+    ConnectAuditionControls();
     LastMouseRow = LastMouseCol = HelpColumn = -1;
 
     FileTimer = new QTimer(this);
@@ -151,6 +152,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     delete TemplatesDocument;
+    EndAuditionControls();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -307,6 +309,10 @@ void TForm1::CreatePages() {
             RegionTabHide();
         if (PageControl1->widget(index) == CommentTab)
             CommentTabEnter();
+        if (PageControl1->widget(index) == Sfz)
+            SfzPanelEnter();
+        else if (EditorHost)
+            SfzPanelExit();
     });
 
     Log = new QPlainTextEdit(central);
@@ -708,22 +714,11 @@ void TForm1::MainTabClick() {
     }
 }
 
-void TForm1::KeyboardClick() {
-    if (!Form6)
-        return;
-    Form6->setVisible(!Form6->isVisible());
-}
-
 void TForm1::RegionToolsClick() {
     if (!Tools)
         return;
     Tools->KeepOpen = true;
     Tools->show();
-}
-
-void TForm1::Settings1Click() {
-    if (Form5)
-        Form5->exec();
 }
 
 void TForm1::Notenumbers1Click() {
@@ -793,11 +788,6 @@ void TForm1::RefreshView() {
         Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
     RegionView->InvalidateGrid();
 }
-void TForm1::RestartAudio() {}
-void TForm1::SfzPanelEnter() {}
-void TForm1::SfzPanelExit() {}
-void TForm1::MidiTimerTimer() {}
-void TForm1::VolumeChange() {}
 void TForm1::RegionViewDrawCell(QPainter&, int, int, const PixelRect&, GridDrawState) {}
 void TForm1::RegionViewSelectCell(int col, int row, bool&) {
     HideInputControls();
@@ -812,8 +802,8 @@ void TForm1::RegionViewMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, 
     LastMouseRow = row;
     HelpColumn = col;
 }
-void TForm1::RegionViewKeyDown(int&, Qt::KeyboardModifiers, bool) {}
-void TForm1::RegionViewKeyUp(int&, Qt::KeyboardModifiers) {}
+void TForm1::RegionViewKeyDown(int& key, Qt::KeyboardModifiers, bool autoRepeat) {
+    AuditionKeyDown(key, autoRepeat);
+}
 void TForm1::TrackBar1Change() {}
 void TForm1::ComboBox1Change() {}
-void TForm1::RegionTabExit() {}

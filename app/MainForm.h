@@ -29,6 +29,7 @@ class QToolButton;
 class QTreeWidget;
 class SfzInstrument;
 class SfzRegion;
+class AudioThread;
 
 extern const char* const ApplicationTitle; // "Zumar - sfz format editor"
 extern const char* const MainTitle;        // the caption while the document has no file
@@ -299,6 +300,23 @@ public:
     void ShowHelp(const std::string& text, int x, int y);
     // Puts the file comment into CommentMemo without it counting as an edit of the comment.
     void SetCommentMemoText(const std::string& comment);
+
+    // --- auditioning (MainFormAudition.cpp) ---
+    // The gain of a Volume position 0..1000: 10^((position - 1000) / 600), fading to 0 below 100.
+    static float VolumeGain(int position);
+    // F5-F8 in the grid or its input controls play the cursor row's region; key auto-repeat
+    // presses are ignored.
+    void AuditionKeyDown(int key, bool autoRepeat);
+    // Sends the note-off of the note held by F5-F8 or the keyboard window.
+    void ReleaseHeldNote();
+    // Audio threads whose body would not end when stopped: kept, with their library, until the
+    // window goes.
+    std::vector<AudioThread*> StuckAudioThreads;
+    // Routes the input controls' keys and the Regions page's focus to the audition handlers.
+    void ConnectAuditionControls();
+    // Lets the window go: frees the stuck threads that have ended by now (the others stay loaded
+    // until exit) and stops following the focus.
+    void EndAuditionControls();
 
 protected:
     void showEvent(QShowEvent* event) override;

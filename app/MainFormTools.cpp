@@ -12,6 +12,7 @@ void TForm1::RegionTabHide() {
         Tools->hide();
     RegionTools->setEnabled(false);
     RegionTools1->setEnabled(false);
+    ReleaseHeldNote();
 }
 
 void TForm1::RegionTabShow() {

@@ -76,7 +76,8 @@ public:
     void* Library = nullptr;
     std::int32_t HeldNotes[129] = {};
     std::int32_t HeldVelocities[129] = {};
-    std::int32_t LastHigh = 0, LastLow = 0, PendingHigh = 0, PendingLow = 0;
+    // Key range captured while Ctrl is held; -1: none.
+    std::int32_t LastHigh = -1, LastLow = -1, PendingHigh = -1, PendingLow = -1;
     std::atomic<std::uint8_t> Overloaded{0};
 
 protected:

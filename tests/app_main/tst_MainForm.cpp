@@ -95,6 +95,7 @@ bool tst_MainForm::StartUp() {
             Form5->reject();
         }
     });
+    Form1->SetDialogs(&Answers);
     Form1->FormShow();
     QCoreApplication::processEvents();
     return shown;
@@ -278,7 +279,9 @@ void tst_MainForm::firstRunMarksTheRunUntilShutDown() {
     QCOMPARE(Stored(), QByteArray("closed=Yes\nnoteStyle=1\nhints=Yes\ninputControls=Yes\n"
                                   "midiIn=None\nwaveOut=None\nsfzpath= \naudition=Yes\n"
                                   "volume=800\ngrouping=1\n"));
-    QCOMPARE(Answers.Log.size(), 0u);
+    // Auditioning is on with no device chosen: starting it asks for the settings.
+    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log[0].Text, std::string("Please complete settings"));
 }
 
 void tst_MainForm::closingTheMainWindowEndsTheRun() {
