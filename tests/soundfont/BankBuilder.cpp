@@ -1,18 +1,9 @@
 #include "BankBuilder.h"
+#include "TestFiles.h"
 
 #include <fstream>
 
 namespace {
-
-void Put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
 
 void PutName(std::string& out, const std::string& name) {
     std::string field = name.substr(0, 20);

@@ -16,32 +16,6 @@ using Lines = std::vector<std::string>;
 
 const char* const RealBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-void Put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-std::string WavHeader(uint32_t riffSize, uint16_t channels, uint32_t rate, uint32_t dataSize) {
-    std::string h = "RIFF";
-    Put32(h, riffSize);
-    h += "WAVEfmt ";
-    Put32(h, 16);
-    Put16(h, 1);
-    Put16(h, channels);
-    Put32(h, rate);
-    Put32(h, rate * channels * 2);
-    Put16(h, channels * 2);
-    Put16(h, 16);
-    h += "data";
-    Put32(h, dataSize);
-    return h;
-}
-
 std::string Pcm(const std::vector<int16_t>& samples) {
     std::string bytes;
     for (int16_t v : samples)

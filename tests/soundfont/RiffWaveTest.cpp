@@ -10,32 +10,6 @@
 
 namespace {
 
-void Put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-std::string Header(uint32_t riffSize, uint16_t channels, uint32_t rate, uint32_t dataSize) {
-    std::string h = "RIFF";
-    Put32(h, riffSize);
-    h += "WAVEfmt ";
-    Put32(h, 16);
-    Put16(h, 1);
-    Put16(h, channels);
-    Put32(h, rate);
-    Put32(h, rate * channels * 2);
-    Put16(h, channels * 2);
-    Put16(h, 16);
-    h += "data";
-    Put32(h, dataSize);
-    return h;
-}
-
 RiffWave Mono(const std::vector<int16_t>& data, uint32_t rate) {
     RiffWave wave;
     wave.Format.nChannels = 1;
@@ -63,7 +37,7 @@ TEST(RiffWave, WritesAMonoFileByteByByte) {
     ASSERT_EQ(wave.WriteFile(folder.File("mono.wav"), result), 0);
     EXPECT_EQ(result, 0);
 
-    std::string expected = Header(36 + 2000, 1, 44100, 2000);
+    std::string expected = WavHeader(36 + 2000, 1, 44100, 2000);
     for (int16_t v : data)
         Put16(expected, static_cast<uint16_t>(v));
     EXPECT_EQ(FileBytes(folder.File("mono.wav")), expected);
@@ -80,7 +54,7 @@ TEST(RiffWave, InterleavesStereoWithTheFirstChannelFirst) {
     int32_t result = 0;
     ASSERT_EQ(wave.WriteFile(folder.File("stereo.wav"), result), 0);
 
-    std::string expected = Header(36 + 12, 2, 22050, 12);
+    std::string expected = WavHeader(36 + 12, 2, 22050, 12);
     for (int i = 0; i < 3; ++i) {
         Put16(expected, static_cast<uint16_t>(left[i]));
         Put16(expected, static_cast<uint16_t>(right[i]));
@@ -109,7 +83,7 @@ TEST(RiffWave, AppendsTheSamplerChunkOfALoop) {
     for (uint32_t field :
          {0u, 0u, 22675u, 62u, 0x80000000u, 0u, 0u, 1u, 0u, 0u, 0u, 100u, 899u, 0u, 0u})
         Put32(sampler, field);
-    EXPECT_EQ(bytes.substr(0, 44), Header(36 + 2000 + 68, 1, 44100, 2000));
+    EXPECT_EQ(bytes.substr(0, 44), WavHeader(36 + 2000 + 68, 1, 44100, 2000));
     EXPECT_EQ(bytes.substr(44 + 2000), sampler);
 
     // A reader of the field sees the same loop.
