@@ -31,9 +31,12 @@ SfzRegion* TForm1::CursorRegion() const {
 }
 
 void TForm1::Template1Click() {
-    for (QAction* item : Template1->actions())
-        if (item != Create1)
-            Template1->removeAction(item), item->deleteLater();
+    for (QAction* item : Template1->actions()) {
+        if (item == Create1)
+            continue;
+        Template1->removeAction(item);
+        item->deleteLater();
+    }
     for (int i = 0; i < TemplateKeywords.Count(); ++i) {
         QAction* item = Template1->addAction(ToQt(TemplateKeywords[i]));
         connect(item, &QAction::triggered, this, [this, item] { keywordClick(item); });

@@ -40,12 +40,14 @@ void TForm1::CheckTemplatesFile() {
 
     SfzInstrument* const document = Document;
     const FileData documentData = DocumentFileData;
+    StringList* const samples = CurrentSampleList;
     Document = new SfzInstrument;
     LoadSfzFile(path, true);
     delete TemplatesDocument;
     TemplatesDocument = Document;
     Document = document;
     DocumentFileData = documentData;
+    CurrentSampleList = samples; // also without a document, which the refresh would not set
     TemplatesDocument->GetKeywords(TemplateKeywords);
     TemplateKeywords.Sort();
     TemplatesFileData = now;
