@@ -279,6 +279,15 @@ void tst_Watch::templatesFileIsReadWhenItChanges() {
     fs::remove(TemplatesPath());
     Form1->FileTimerTimer();
     QCOMPARE(Keywords(), QStringList{"cello"});
+
+    // Before start-up there is no document: the read leaves no list of its own current.
+    delete Form1->Document;
+    Form1->Document = nullptr;
+    CurrentSampleList = nullptr;
+    WriteAt(TemplatesPath(), "<region> keyword=oboe sample=dummy\n", 3000);
+    Form1->FileTimerTimer();
+    QCOMPARE(Keywords(), QStringList{"oboe"});
+    QVERIFY(CurrentSampleList == nullptr);
 }
 
 void tst_Watch::changedDocumentIsOfferedForReload_data() {
