@@ -1,5 +1,6 @@
 #include "platform/audio/MidiIn.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/Polling.h"
 
 #include <RtMidi.h>
 #include <gtest/gtest.h>
@@ -49,16 +50,10 @@ struct Received {
     }
 };
 
-int IndexOf(const std::vector<std::string>& names, const std::string& part) {
-    auto it = std::find_if(names.begin(), names.end(),
-                           [&](const std::string& n) { return n.find(part) != std::string::npos; });
-    return it == names.end() ? -1 : int(it - names.begin());
-}
-
 TEST_F(MidiInTest, DeliversMessagesFromAJackPortAsWords) {
     RtMidiOut out(RtMidi::UNIX_JACK, "zumar-test");
     out.openVirtualPort("notes");
-    int index = IndexOf(MidiIn::DeviceNames(), "zumar-test:notes");
+    int index = IndexOfContaining(MidiIn::DeviceNames(), "zumar-test:notes");
     ASSERT_GE(index, 0);
 
     Received received;

@@ -2,6 +2,7 @@
 #include "tests/audioloop/TonePlugin.h"
 #include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/Polling.h"
 
 #include <RtMidi.h>
 #include <dlfcn.h>
@@ -18,23 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Polls `done` until it holds or `timeout` passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms) {
-    auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-int IndexOf(const std::vector<std::string>& names, const std::string& part) {
-    auto it = std::find_if(names.begin(), names.end(),
-                           [&](const std::string& n) { return n.find(part) != std::string::npos; });
-    return it == names.end() ? -1 : int(it - names.begin());
-}
 
 // Frequency from the upward zero crossings of frames [from, to), interpolated between samples.
 double Pitch(const std::vector<float>& x, std::size_t from, std::size_t to) {
@@ -75,7 +59,7 @@ protected:
         auto get = reinterpret_cast<TonePluginStateProc>(dlsym(handle_, "TonePluginGetState"));
         ASSERT_NE(get, nullptr);
         player_ = get();
-        audio_ = IndexOf(WaveOut::DeviceNames(), "system");
+        audio_ = IndexOfContaining(WaveOut::DeviceNames(), "system");
         ASSERT_GE(audio_, 0);
     }
     void TearDown() override {
@@ -241,7 +225,7 @@ TEST_F(AudioLoopTest, TheDrainEndsWhenTheDeviceStopsPlaying) {
 TEST_F(AudioLoopTest, NotesFromAJackMidiPortArePlayedAtTheirPitch) {
     RtMidiOut keyboard(RtMidi::UNIX_JACK, "zumar-keys");
     keyboard.openVirtualPort("out");
-    int midi = IndexOf(MidiIn::DeviceNames(), "zumar-keys:out");
+    int midi = IndexOfContaining(MidiIn::DeviceNames(), "zumar-keys:out");
     ASSERT_GE(midi, 0);
 
     AudioThread& thread = Open();

@@ -2,6 +2,7 @@
 #include "tests/player/PlayerFixture.h"
 #include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/Polling.h"
 
 #include <RtMidi.h>
 #include <gtest/gtest.h>
@@ -18,22 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 3000ms) {
-    auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-int IndexOf(const std::vector<std::string>& names, const std::string& part) {
-    auto it = std::find_if(names.begin(), names.end(),
-                           [&](const std::string& n) { return n.find(part) != std::string::npos; });
-    return it == names.end() ? -1 : int(it - names.begin());
-}
-
 // The whole road: a JACK MIDI port plays a key through the MIDI input, the player renders the
 // instrument, and the audio device plays the blocks; then Stop closes everything.
 TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
@@ -49,8 +34,8 @@ TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
 
     RtMidiOut keyboard(RtMidi::UNIX_JACK, "zumar-keys");
     keyboard.openVirtualPort("out");
-    int midi = IndexOf(MidiIn::DeviceNames(), "zumar-keys:out");
-    int audio = IndexOf(WaveOut::DeviceNames(), "system");
+    int midi = IndexOfContaining(MidiIn::DeviceNames(), "zumar-keys:out");
+    int audio = IndexOfContaining(WaveOut::DeviceNames(), "system");
     ASSERT_GE(midi, 0);
     ASSERT_GE(audio, 0);
 
