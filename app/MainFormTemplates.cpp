@@ -38,14 +38,16 @@ void TForm1::Template1Click() {
         item->deleteLater();
     }
     for (int i = 0; i < TemplateKeywords.Count(); ++i) {
-        QAction* item = Template1->addAction(ToQt(TemplateKeywords[i]));
+        const QString keyword = ToQt(TemplateKeywords[i]);
+        QAction* item = Template1->addAction(QString(keyword).replace(u'&', QStringLiteral("&&")));
+        item->setData(keyword); // the caption as shown doubles "&"
         connect(item, &QAction::triggered, this, [this, item] { keywordClick(item); });
     }
 }
 
 void TForm1::keywordClick(QAction* sender) {
     // The list may have been rebuilt while the menu was open: look the caption up again.
-    const int k = TemplateKeywords.IndexOf(FromQt(sender->text()));
+    const int k = TemplateKeywords.IndexOf(FromQt(sender->data().toString()));
     SfzRegion* templateRegion = k < 0 ? nullptr : TemplateAt(TemplateKeywords, k);
     SfzRegion* region = CursorRegion();
     if (!templateRegion || !region)

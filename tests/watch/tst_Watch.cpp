@@ -578,15 +578,16 @@ void tst_Watch::templateMenuAppliesToTheCursorRow() {
                             "<region> sample=b.wav lokey=70\n");
     UseTemplates("<region> keyword=airy volume=-6 sample=dummy\n"
                  "<region> keyword=Airy volume=-9 sample=dummy\n"
-                 "<region> keyword=Dark volume=6 lokey=10 sample=dummy\n");
+                 "<region> keyword=Dark volume=6 lokey=10 sample=dummy\n"
+                 "<region> keyword=r&b volume=2 sample=dummy\n");
     Form1->Template1Click();
     QStringList captions;
     for (QAction* item : Form1->Template1->actions())
         captions << item->text();
-    QCOMPARE(captions, (QStringList{"Set ...", "airy", "airy", "Dark"}));
+    QCOMPARE(captions, (QStringList{"Set ...", "airy", "airy", "Dark", "r&&b"}));
     // Opening again rebuilds the items.
     Form1->Template1Click();
-    QCOMPARE(Form1->Template1->actions().size(), 4);
+    QCOMPARE(Form1->Template1->actions().size(), 5);
 
     SelectRow(1);
     SfzRegion* region = Form1->Document->FindRegion(1);
@@ -606,10 +607,14 @@ void tst_Watch::templateMenuAppliesToTheCursorRow() {
     QCOMPARE(Value(region, "volume"), std::string("6"));
     QCOMPARE(Value(region, "lokey"), std::string("10"));
 
+    // A keyword with "&" is shown doubled and found as stored.
+    Form1->Template1->actions()[4]->trigger();
+    QCOMPARE(Value(region, "volume"), std::string("2"));
+
     // A caption no longer in the list applies nothing.
     UseTemplates("<region> keyword=other volume=1 sample=dummy\n");
     Form1->Template1->actions()[1]->trigger();
-    QCOMPARE(Value(region, "volume"), std::string("6"));
+    QCOMPARE(Value(region, "volume"), std::string("2"));
 }
 
 void tst_Watch::applyToAllSetsTheCursorValue() {
