@@ -43,7 +43,7 @@ template <class Store> void SfzParam::Change(Store store, bool clearsPlaceholder
         Owner->Placeholder = 0;
 }
 
-void SfzParam::SetText(const std::string& text) {
+void SfzParam::SetText(std::string_view text) {
     Change([&] { Def->ParseValue(text, Cell); }, !text.empty());
 }
 
@@ -59,7 +59,7 @@ void SfzParam::AddInt(int64_t delta) {
     Change([&] { Def->AddToValue(delta, Cell); }, true);
 }
 
-void SfzParam::InitText(const std::string& text) {
+void SfzParam::InitText(std::string_view text) {
     if (Def->IsRow)
         return;
     Def->ParseValue(text, Cell);

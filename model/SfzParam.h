@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class SfzParamDef;
 class SfzRegion;
@@ -24,12 +25,12 @@ public:
     const std::string& GetName() const;
 
     // Journalled setters: record, store, clamp, mark changed, record, update the region's limits.
-    void SetText(const std::string& text);
+    void SetText(std::string_view text);
     void SetInt(int64_t n);
     void SetFloat(float x);
     void AddInt(int64_t delta);
     // The setter used when a param is created: no record, no changed mark.
-    void InitText(const std::string& text);
+    void InitText(std::string_view text);
     // Parses the cell's own value text again (a list may have learnt it since).
     void Reparse();
 

@@ -24,13 +24,21 @@ int32_t NoteDisplayMode = 1;
 
 namespace {
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using DefsByName = std::unordered_map<std::string, SfzParamDef*, TextHash, std::equal_to<>>;
+
 // Look-up structures over the chain. The chain only grows at its end, so they are kept up to
 // date by AddParamDef and keep the chain's first-match answers.
 struct ChainIndex {
     SfzParamDef* Tail = nullptr;
-    std::vector<SfzParamDef*> ByIndex;                    // Index - 1
-    std::unordered_map<std::string, SfzParamDef*> ByName; // first def of a name
-    std::unordered_map<std::string, SfzParamDef*> ByNameOrPair;
+    std::vector<SfzParamDef*> ByIndex; // Index - 1
+    DefsByName ByName;                 // first def of a name
+    DefsByName ByNameOrPair;
     std::vector<SfzParamDef*> Numbered; // in chain order
     std::vector<SfzParamDef*> ByColumn; // as AddGridColumns assigned the columns
 };
@@ -159,10 +167,11 @@ SfzParamDef* SfzParamDef::Instantiate(const SfzParamDef* templateDef, const std:
     return def;
 }
 
-SfzParamDef* LookupDef(const std::string& name) {
+SfzParamDef* LookupDef(std::string_view wanted) {
     ChainIndex& chain = Chain();
-    if (const auto it = chain.ByNameOrPair.find(name); it != chain.ByNameOrPair.end())
+    if (const auto it = chain.ByNameOrPair.find(wanted); it != chain.ByNameOrPair.end())
         return it->second;
+    const std::string name(wanted);
     for (size_t i = 0; i < chain.Numbered.size(); ++i) {
         const SfzParamDef* templateDef = chain.Numbered[i];
         const std::string prefix = CommonPrefix(name, templateDef->Name);
@@ -174,7 +183,7 @@ SfzParamDef* LookupDef(const std::string& name) {
     return AddParamDef(name, soundFont ? "3" : "string", "", "", "", "", "");
 }
 
-SfzParamDef* FindParamDef(const std::string& name) {
+SfzParamDef* FindParamDef(std::string_view name) {
     const ChainIndex& chain = Chain();
     const auto it = chain.ByName.find(name);
     return it == chain.ByName.end() ? nullptr : it->second;

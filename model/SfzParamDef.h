@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class SfzParam;
 class TStringGrid;
@@ -43,9 +44,15 @@ public:
     void StoreValue(ValueCell& cell, int64_t value) const; // stored units, saturated to 32 bits
     void StoreInt(int64_t n, ValueCell& cell) const;       // n times Scale
     void StoreFloat(ValueCell& cell, float x) const;       // x times Scale, halves away from zero
-    void ParseValue(const std::string& text, ValueCell& cell) const;
+    void ParseValue(std::string_view text, ValueCell& cell) const;
     void AddToValue(int64_t delta, ValueCell& cell) const;
     std::string ValueToText(const ValueCell& cell) const;
+    void AppendValueText(const ValueCell& cell, std::string& out) const; // out += ValueToText
+    // ValueToText without a copy: a view of the list entry that holds the text, or of scratch
+    // holding the text made. Valid until the lists or scratch next change.
+    std::string_view ValueTextView(const ValueCell& cell, std::string& scratch) const;
+    // Asks the cache for the text of a pooled value, which a pass is about to read.
+    void PrefetchValueText(const ValueCell& cell) const;
     std::string FormatLine(const ValueCell& cell) const; // name=value, no line end
     double ValueToFloat(const ValueCell& cell) const;
     double ScaledToFloat(int64_t n) const;
@@ -95,7 +102,9 @@ private:
     StringList* OwnChoices = &Choices;
     // RangePairs only grows, so a partner once found stays the first match.
     mutable SfzParamDef* PartnerFound = nullptr;
-    void StoreText(const std::string& text, ValueCell& cell) const;
+    void StoreText(std::string_view text, ValueCell& cell) const;
+    bool HeldValueText(const ValueCell& cell, std::string_view& text) const;
+    void AppendNumberText(int32_t value, std::string& out) const;
 };
 
 // Adds one catalogue line; a line whose kind is empty is a section heading and gives null.
@@ -106,9 +115,9 @@ SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
 // The def for an opcode name, created when needed; never null. The first def named so or
 // having that pair name (letter case significant), else an instance of a numbered template,
 // else a run-time def of kind "3" ("sf2" names) or "string".
-SfzParamDef* LookupDef(const std::string& name);
+SfzParamDef* LookupDef(std::string_view name);
 // The def with exactly this name, or null; creates nothing.
-SfzParamDef* FindParamDef(const std::string& name);
+SfzParamDef* FindParamDef(std::string_view name);
 // The def with this Index, or null.
 SfzParamDef* DefByIndex(int32_t index);
 // The longest common leading part of two texts, letter case significant.

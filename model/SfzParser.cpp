@@ -41,7 +41,7 @@ std::unique_ptr<SfzRegion> NewTemplate() {
     return region;
 }
 
-bool SameTextBlind(const std::string& a, const std::string& b) {
+bool SameTextBlind(std::string_view a, std::string_view b) {
     return CompareTextBlind(a, b) == 0;
 }
 
@@ -82,12 +82,13 @@ SfzParser::~SfzParser() = default;
 void SfzParser::HandleToken(int type, std::string_view text) {
     switch (type) {
     case SfzTokenName:
-        CurrentName = Trim(text);
+        CurrentName.assign(TrimView(text));
         break;
     case SfzTokenValue: {
         if (!Target || CurrentName.empty())
             break;
-        const std::string value = Trim(text);
+        // A view of the scanner's text, which stays put while the token is handled.
+        const std::string_view value = TrimView(text);
         int alias = OpcodeAliases.IndexOf(CurrentName);
         if (alias < 0) {
             SetValue(CurrentName, value);
@@ -142,7 +143,7 @@ void SfzParser::Finish() {
     EndRegion();
 }
 
-void SfzParser::SetValue(const std::string& name, const std::string& text) {
+void SfzParser::SetValue(std::string_view name, std::string_view text) {
     Target->SetOpcode(name, text);
 }
 

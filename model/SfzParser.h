@@ -31,7 +31,7 @@ public:
     void Finish();
 
 private:
-    void SetValue(const std::string& name, const std::string& text);
+    void SetValue(std::string_view name, std::string_view text);
     void EndRegion();
 
     [[maybe_unused]] LogPane* Log; // the parser writes nothing to it

@@ -78,7 +78,7 @@ void SfzRegion::CopyParamsFrom(const SfzRegion& source) {
     Loops = source.Loops;
 }
 
-void SfzRegion::SetOpcode(const std::string& name, const std::string& text) {
+void SfzRegion::SetOpcode(std::string_view name, std::string_view text) {
     GetOrAddParam(name)->SetText(text);
 }
 
@@ -98,7 +98,7 @@ std::string SfzRegion::GetOpcodeText(const std::string& name) {
     return GetOrAddParam(name)->GetValueText();
 }
 
-SfzParam* SfzRegion::GetOrAddParam(const std::string& name) {
+SfzParam* SfzRegion::GetOrAddParam(std::string_view name) {
     return GetOrAddParam(LookupDef(name));
 }
 
@@ -129,7 +129,7 @@ SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
     return param;
 }
 
-SfzParam* SfzRegion::FindParam(const std::string& name) {
+SfzParam* SfzRegion::FindParam(std::string_view name) {
     const SfzParamDef* def = LookupDef(name);
     for (SfzParam* param = Params; param != nullptr; param = param->Next)
         if (param->DefIndex == def->Index)
@@ -155,7 +155,9 @@ void SfzRegion::UpdateLimits() {
                 param->Min = GetOrAddParam(partner)->Cell.Value;
         } else if (def->IsSample) {
             // Sample names keep their letter case, as the sample list does.
-            const int entry = CurrentSampleList->IndexOfExact(param->GetValueText());
+            std::string scratch;
+            const int entry =
+                CurrentSampleList->IndexOfExact(def->ValueTextView(param->Cell, scratch));
             const ObjectHolder* holder = CurrentSampleList->Objects(entry);
             if (holder != nullptr && holder->As<SfzSample>()->LoopEnd != 0)
                 GetOrAddParam(LookupDef("loop_mode"));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class SfzParam;
 class SfzTextBuilder;
@@ -26,7 +27,7 @@ public:
     SfzRegion(const SfzRegion&) = delete;
     SfzRegion& operator=(const SfzRegion&) = delete;
 
-    static SfzParamDef* LookupDef(const std::string& name) { return ::LookupDef(name); }
+    static SfzParamDef* LookupDef(std::string_view name) { return ::LookupDef(name); }
 
     bool IsActive() const { return Active.Value != 0; }
     void SetActive(bool active); // journalled
@@ -36,16 +37,16 @@ public:
 
     void CopyParamsFrom(const SfzRegion& source);
 
-    void SetOpcode(const std::string& name, const std::string& text);
+    void SetOpcode(std::string_view name, std::string_view text);
     void SetOpcodeFloat(const std::string& name, float x);
     void SetOpcodeInt(const std::string& name, int64_t n);
     void AddToOpcode(const std::string& name, int64_t delta);
     std::string GetOpcodeText(const std::string& name);
 
-    SfzParam* GetOrAddParam(const std::string& name);
+    SfzParam* GetOrAddParam(std::string_view name);
     SfzParam* GetOrAddParam(SfzParamDef* def);
-    SfzParam* FindParam(const std::string& name); // never creates a param
-    SfzParam* GetOrAddParamAtColumn(int column);  // null when no def has the column
+    SfzParam* FindParam(std::string_view name);  // never creates a param
+    SfzParam* GetOrAddParamAtColumn(int column); // null when no def has the column
 
     // Stores each range member's partner value as its own limit (creating the partner), and
     // gives a region whose sample loops a "loop_mode" param. Never clamps.

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+class SfzParam;
 
 // Builds SFZ text line by line. Files end their lines with CR LF, the clipboard with a bare line
 // feed.
@@ -23,6 +26,8 @@ public:
     void CommentLines(std::string_view comment);
 
     std::string Text;
+    // Scratch of SfzRegion::Write: a region's params in writing order, storage reused.
+    std::vector<SfzParam*> ParamOrder;
 
 private:
     bool CrLf;

@@ -25,8 +25,8 @@ bool IsWritten(const SfzParam* p) {
 
 // The region's params in catalogue order (a region holds one param per def). Params are mostly
 // in that order already, so an insertion sort is linear here.
-std::vector<SfzParam*> InCatalogueOrder(SfzRegion* region) {
-    std::vector<SfzParam*> params;
+void InCatalogueOrder(SfzRegion* region, std::vector<SfzParam*>& params) {
+    params.clear();
     for (SfzParam* p = region->Params; p; p = p->Next) {
         size_t k = params.size();
         params.push_back(p);
@@ -36,15 +36,20 @@ std::vector<SfzParam*> InCatalogueOrder(SfzRegion* region) {
         }
         params[k] = p;
     }
-    return params;
 }
 
-// The value's line, as SfzParam::GetLine gives it, without a text of its own.
+// The line of a written value, as SfzParam::GetLine gives it, made in place.
 void WriteValueLine(SfzTextBuilder& file, const SfzParam* p) {
     file.Text += p->Def->Name;
     file.Text += '=';
-    file.Text += p->GetValueText();
+    p->Def->AppendValueText(p->Cell, file.Text);
     file.EndLine();
+}
+
+// Sets a group id, leaving a value that has it already untouched.
+void SetGroupId(SfzParam* p, int32_t id) {
+    if (p->GroupId != id)
+        p->GroupId = id;
 }
 
 void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
@@ -59,7 +64,8 @@ void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
 void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
     const int32_t entry = *lastGroup;
     int32_t w = entry;
-    const std::vector<SfzParam*> params = InCatalogueOrder(this);
+    std::vector<SfzParam*>& params = file.ParamOrder;
+    InCatalogueOrder(this, params);
     if (entry != 0) {
         bool started = false;
         for (SfzParam* p : params) {
@@ -140,35 +146,74 @@ bool SameCell(const ValueCell& a, const ValueCell& b) {
     return a.Value == b.Value && (a.Flags & 3) == (b.Flags & 3);
 }
 
-// The visited regions' values, region by region, and one slot per opcode. A region that lacks
-// an opcode counts as holding its default, as the file reads back; so does an opcode not met
-// yet, which is what a slot holds before its first use.
-class Grouping {
+// The values of the rows, visited in row order, gathered a batch of rows at a time: the lists of
+// a batch are walked side by side, so that their cache misses overlap rather than come one after
+// another. A batch's values stay in the cache for the work on its rows.
+class RowValues {
 public:
-    Grouping(const std::vector<SfzRegion*>& rows, int mode) : Mode(mode) {
-        Starts.reserve(rows.size() + 1);
-        Starts.push_back(0);
-        for (SfzRegion* r : rows) {
-            for (SfzParam* p = r->Params; p; p = p->Next) {
-                Values.push_back(p);
-                SlotIndex.push_back(SlotOf(p));
-            }
-            Starts.push_back(Values.size());
-        }
+    explicit RowValues(const std::vector<SfzRegion*>& rows) : Rows(rows) {}
+
+    // The values of row n in list order; rows are asked for in order.
+    const std::vector<SfzParam*>& Of(size_t n) {
+        if (n < First || n >= First + Batch)
+            Gather(n);
+        return Lists[n - First];
     }
 
-    void Run() {
-        const size_t regions = Starts.size() - 1;
-        for (size_t i = 1; i <= regions; ++i)
-            Observe(i);
+private:
+    static constexpr size_t Batch = 16;
+
+    void Gather(size_t first) {
+        First = first;
+        const size_t count = std::min(Batch, Rows.size() - first);
+        SfzParam* cursor[Batch];
+        for (size_t j = 0; j < count; ++j) {
+            Lists[j].clear();
+            cursor[j] = Rows[first + j]->Params;
+        }
+        for (size_t j = first + Batch; j < first + 2 * Batch && j < Rows.size(); ++j)
+            __builtin_prefetch(&Rows[j]->Params);
+        for (bool more = true; more;) {
+            more = false;
+            for (size_t j = 0; j < count; ++j)
+                if (SfzParam* p = cursor[j]) {
+                    Lists[j].push_back(p);
+                    cursor[j] = p->Next;
+                    more = true;
+                }
+        }
+        // The pooled texts the batch shows (sample names mostly) lie anywhere: fetch them too.
+        for (size_t j = 0; j < count; ++j)
+            for (const SfzParam* p : Lists[j])
+                p->Def->PrefetchValueText(p->Cell);
+    }
+
+    const std::vector<SfzRegion*>& Rows;
+    std::vector<SfzParam*> Lists[Batch];
+    size_t First = SIZE_MAX;
+};
+
+// The regions in row order and one slot per opcode, made when the opcode is first met. A region
+// that lacks an opcode counts as holding its default, as the file reads back; so does an opcode
+// not met yet, which is what a slot holds before its first use.
+class Grouping {
+public:
+    Grouping(const std::vector<SfzRegion*>& rows, int mode) : Rows(rows), Mode(mode) {}
+
+    // Pass 1 over every region; then AssignRow for each row in order.
+    void ObserveAll() {
+        RowValues values(Rows);
+        for (size_t i = 1; i <= Rows.size(); ++i)
+            Observe(i, values.Of(i - 1));
         for (GroupSlot& s : Slots) {
             s.Text = s.DefaultText;
             s.HasCell = false;
             s.Seen = 0;
         }
-        for (size_t i = 1; i <= regions; ++i)
-            Assign(i);
     }
+
+    // Pass 2 for row i (1-based), whose values are given: their group ids are final afterwards.
+    void AssignRow(size_t i, const std::vector<SfzParam*>& values) { Assign(i, values); }
 
 private:
     uint32_t SlotOf(const SfzParam* p) {
@@ -205,16 +250,16 @@ private:
     }
 
     // Pass 1: which opcodes stay grouped.
-    void Observe(size_t i) {
-        for (size_t k = Starts[i - 1]; k < Starts[i]; ++k) {
-            GroupSlot& s = Slots[SlotIndex[k]];
+    void Observe(size_t i, const std::vector<SfzParam*>& values) {
+        for (SfzParam* p : values) {
+            GroupSlot& s = Slots[SlotOf(p)];
             s.Seen = i;
             if (s.Status == 0)
                 continue;
             bool made;
-            if (ShowsSlotText(s, Values[k], Scratch, made))
+            if (ShowsSlotText(s, p, Scratch, made))
                 continue;
-            TakeText(s, Values[k], Scratch, made);
+            TakeText(s, p, Scratch, made);
             Changed(s, i);
         }
         for (GroupSlot& s : Slots)
@@ -239,16 +284,15 @@ private:
     }
 
     // Pass 2: the group ids of one region's values; a new id wherever a grouped value changes.
-    void Assign(size_t i) {
-        const size_t first = Starts[i - 1];
-        const size_t count = Starts[i] - first;
+    void Assign(size_t i, const std::vector<SfzParam*>& values) {
+        const size_t count = values.size();
         Texts.resize(std::max(Texts.size(), count));
         Made.assign(count, false);
         for (size_t k = 0; k < count; ++k) {
-            GroupSlot& s = Slots[SlotIndex[first + k]];
+            GroupSlot& s = Slots[SlotOfDef[values[k]->DefIndex]];
             s.Seen = i;
             bool made = false;
-            if (s.Status > 0 && !ShowsSlotText(s, Values[first + k], Texts[k], made))
+            if (s.Status > 0 && !ShowsSlotText(s, values[k], Texts[k], made))
                 ++Next;
             Made[k] = made;
         }
@@ -256,12 +300,12 @@ private:
             if (s.Seen != i && s.Status > 0 && s.Text != s.DefaultText)
                 ++Next;
         for (size_t k = 0; k < count; ++k) {
-            SfzParam* p = Values[first + k];
-            GroupSlot& s = Slots[SlotIndex[first + k]];
+            SfzParam* p = values[k];
+            GroupSlot& s = Slots[SlotOfDef[p->DefIndex]];
             if (s.Status <= 0) {
-                p->GroupId = 0;
+                SetGroupId(p, 0);
             } else {
-                p->GroupId = Next;
+                SetGroupId(p, Next);
                 TakeText(s, p, Texts[k], Made[k]);
             }
         }
@@ -274,11 +318,9 @@ private:
 
     static constexpr uint32_t NoSlot = UINT32_MAX;
 
+    const std::vector<SfzRegion*>& Rows;
     int Mode;
     int32_t Next = 1;
-    std::vector<SfzParam*> Values;
-    std::vector<uint32_t> SlotIndex;
-    std::vector<size_t> Starts; // where each region's values begin, and the end
     std::vector<uint32_t> SlotOfDef;
     std::vector<GroupSlot> Slots;
     std::string Scratch;
@@ -288,17 +330,40 @@ private:
 
 } // namespace
 
-void SfzInstrument::AssignGroups(int mode) {
+namespace {
+
+std::vector<SfzRegion*> RowsOf(const SfzInstrument& document) {
     std::vector<SfzRegion*> rows;
-    for (int n = 1; SfzRegion* r = FindRegion(n); ++n)
+    for (int n = 1; SfzRegion* r = document.FindRegion(n); ++n)
         rows.push_back(r);
+    return rows;
+}
+
+// Assigns the group ids for the mode and calls done(n) for each row n (0-based) in order as soon
+// as the ids of its values are final, so a writer visits each region once more at most.
+template <class Done>
+void AssignGroupsOf(const std::vector<SfzRegion*>& rows, int mode, Done done) {
+    RowValues values(rows);
     if (mode == SfzNoGroups) {
-        for (SfzRegion* r : rows)
-            for (SfzParam* p = r->Params; p; p = p->Next)
-                p->GroupId = 0;
+        for (size_t n = 0; n < rows.size(); ++n) {
+            for (SfzParam* p : values.Of(n))
+                SetGroupId(p, 0);
+            done(n);
+        }
         return;
     }
-    Grouping(rows, mode).Run();
+    Grouping grouping(rows, mode);
+    grouping.ObserveAll();
+    for (size_t n = 0; n < rows.size(); ++n) {
+        grouping.AssignRow(n + 1, values.Of(n));
+        done(n);
+    }
+}
+
+} // namespace
+
+void SfzInstrument::AssignGroups(int mode) {
+    AssignGroupsOf(RowsOf(*this), mode, [](size_t) {});
 }
 
 std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, int mode) {
@@ -314,13 +379,23 @@ std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, i
         if (!line.empty())
             file.Line("//@" + line);
     }
-    document->AssignGroups(mode);
     // A negative mode writes no groups: as a last group it would hide the values of a group.
     int32_t lastGroup = mode > 0 ? -mode : 0;
     if (path.find(TemplatesFileName) != std::string::npos)
         lastGroup = 0;
-    for (int n = 1; SfzRegion* r = document->FindRegion(n); ++n)
-        r->Write(file, &lastGroup);
+    // Each region is written as soon as its group ids are final (AssignGroups, then the regions
+    // in row order). The text is reserved once from what the first regions took, rather than
+    // grown by doubling.
+    const std::vector<SfzRegion*> rows = RowsOf(*document);
+    constexpr size_t SampleRegions = 64;
+    const size_t start = file.Text.size();
+    AssignGroupsOf(rows, mode, [&](size_t n) {
+        if (n == SampleRegions) {
+            const size_t perRegion = (file.Text.size() - start) / SampleRegions + 1;
+            file.Text.reserve(file.Text.size() + (rows.size() - n) * perRegion * 9 / 8);
+        }
+        rows[n]->Write(file, &lastGroup);
+    });
     return std::move(file.Text);
 }
 

@@ -2,8 +2,39 @@
 
 namespace {
 
+// Blocks double from 16 entries up to 1024.
+size_t BlockEntries(size_t block) {
+    return block >= 6 ? 1024 : size_t{16} << block;
+}
+
+UndoEntry* NewEntry(UndoJournal& journal) {
+    if (UndoEntry* entry = journal.FreeEntries) {
+        journal.FreeEntries = entry->Older;
+        *entry = UndoEntry();
+        return entry;
+    }
+    if (journal.EntriesLeft == 0) {
+        const size_t size = BlockEntries(journal.EntryBlocks.size());
+        journal.EntryBlocks.push_back(std::make_unique<UndoEntry[]>(size));
+        journal.EntriesLeft = size;
+    }
+    const size_t size = BlockEntries(journal.EntryBlocks.size() - 1);
+    return &journal.EntryBlocks.back()[size - journal.EntriesLeft--];
+}
+
 // Frees entries from the newest down to (not including) keep; keep null frees them all.
 void FreeDownTo(UndoJournal& journal, UndoEntry* keep) {
+    if (keep == nullptr) {
+        if (journal.SavedEntry != nullptr) {
+            journal.SavedEntry = nullptr;
+            journal.Saved = UndoJournal::SavedMark::Unreachable;
+        }
+        journal.Newest = nullptr;
+        journal.EntryBlocks.clear();
+        journal.EntriesLeft = 0;
+        journal.FreeEntries = nullptr;
+        return;
+    }
     while (journal.Newest != nullptr && journal.Newest != keep) {
         UndoEntry* entry = journal.Newest;
         journal.Newest = entry->Older;
@@ -11,7 +42,8 @@ void FreeDownTo(UndoJournal& journal, UndoEntry* keep) {
             journal.SavedEntry = nullptr;
             journal.Saved = UndoJournal::SavedMark::Unreachable;
         }
-        delete entry;
+        entry->Older = journal.FreeEntries;
+        journal.FreeEntries = entry;
     }
     if (journal.Newest != nullptr)
         journal.Newest->Newer = nullptr;
@@ -66,7 +98,7 @@ void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind) {
         Touched(*journal);
         return;
     }
-    auto* entry = new UndoEntry;
+    UndoEntry* entry = NewEntry(*journal);
     entry->Target = cell;
     entry->IsAfter = static_cast<uint8_t>(kind & 1);
     entry->Snapshot = *cell;

@@ -2,7 +2,10 @@
 
 #include "model/ValueCell.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One recorded snapshot of a cell. The journal owns its entries; the target cell is not owned.
 struct UndoEntry {
@@ -40,6 +43,12 @@ struct UndoJournal {
     // Counts records, steps and clears, so that look-ups built over journalled cells (a
     // document's row index) can tell they may be stale.
     uint64_t Revision = 0;
+
+    // Storage of the entries: blocks owned by the journal, handed out in order, and the entries
+    // freed since, for reuse (linked through Older). A clear drops the blocks at once.
+    std::vector<std::unique_ptr<UndoEntry[]>> EntryBlocks;
+    size_t EntriesLeft = 0; // unused entries at the end of the last block
+    UndoEntry* FreeEntries = nullptr;
 };
 
 // Kind 0 is taken just before a change and kind 1 just after it; a repeated change of one cell

@@ -148,18 +148,18 @@ void SfzParamDef::StoreFloat(ValueCell& cell, float x) const {
         StoreValue(cell, static_cast<int64_t>(p));
 }
 
-void SfzParamDef::StoreText(const std::string& text, ValueCell& cell) const {
+void SfzParamDef::StoreText(std::string_view text, ValueCell& cell) const {
     // Sample names are file names: their spelling is kept exactly. Other texts share the
     // case-blind first match.
     int k = IsSample ? TextPool.IndexOfExact(text) : TextPool.IndexOf(text);
     if (k < 0)
-        k = TextPool.Add(text);
+        k = TextPool.Add(std::string(text));
     StoreValue(cell, -static_cast<int64_t>(k));
     if (!IsString)
         CellSetText(cell, true);
 }
 
-void SfzParamDef::ParseValue(const std::string& text, ValueCell& cell) const {
+void SfzParamDef::ParseValue(std::string_view text, ValueCell& cell) const {
     if (text.empty()) {
         if (HasDefault) {
             StoreValue(cell, Default);
@@ -214,36 +214,88 @@ void SfzParamDef::AddToValue(int64_t delta, ValueCell& cell) const {
     StoreValue(cell, v);
 }
 
-std::string SfzParamDef::ValueToText(const ValueCell& cell) const {
+bool SfzParamDef::HeldValueText(const ValueCell& cell, std::string_view& text) const {
     const int32_t v = cell.Value;
-    if (CellIsDefault(cell) && !HasDefault)
-        return {};
-    if ((CellIsText(cell) || IsList) && v < 0)
-        return TextPool[-static_cast<int64_t>(v) > std::numeric_limits<int>::max()
+    if (CellIsDefault(cell) && !HasDefault) {
+        text = {};
+        return true;
+    }
+    if ((CellIsText(cell) || IsList) && v < 0) {
+        text = TextPool[-static_cast<int64_t>(v) > std::numeric_limits<int>::max()
                             ? -1
                             : static_cast<int>(-static_cast<int64_t>(v))];
-    if (IsList && v < List().Count())
-        return List()[v];
+        return true;
+    }
+    if (IsList && v < List().Count()) {
+        text = List()[v];
+        return true;
+    }
     if (IsNote && v >= 0 && v <= 127) {
-        if (NoteDisplayMode == 1)
-            return NoteNames[v];
-        if (NoteDisplayMode == 2)
-            return NoteNames[v + 128];
+        if (NoteDisplayMode == 1) {
+            text = NoteNames[v];
+            return true;
+        }
+        if (NoteDisplayMode == 2) {
+            text = NoteNames[v + 128];
+            return true;
+        }
     }
+    return false;
+}
+
+void SfzParamDef::AppendNumberText(int32_t v, std::string& out) const {
     const int64_t magnitude = v < 0 ? -static_cast<int64_t>(v) : v;
-    std::string out = v < 0 ? "-" : "";
-    out += std::to_string(magnitude / Scale);
+    if (v < 0)
+        out += '-';
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude / Scale).ptr);
     if (magnitude % Scale != 0) {
-        const std::string digits =
-            std::to_string(static_cast<int64_t>(Scale) * 10 + magnitude % Scale);
+        // Scale * 10 + the remainder: its last Decimals digits are the fraction, zeros kept.
+        const char* end = std::to_chars(digits, digits + sizeof digits,
+                                        static_cast<int64_t>(Scale) * 10 + magnitude % Scale)
+                              .ptr;
         out += '.';
-        out += digits.substr(digits.size() - Decimals);
+        out.append(end - Decimals, end);
     }
+}
+
+void SfzParamDef::AppendValueText(const ValueCell& cell, std::string& out) const {
+    std::string_view text;
+    if (HeldValueText(cell, text))
+        out += text;
+    else
+        AppendNumberText(cell.Value, out);
+}
+
+std::string_view SfzParamDef::ValueTextView(const ValueCell& cell, std::string& scratch) const {
+    std::string_view text;
+    if (HeldValueText(cell, text))
+        return text;
+    scratch.clear();
+    AppendNumberText(cell.Value, scratch);
+    return scratch;
+}
+
+void SfzParamDef::PrefetchValueText(const ValueCell& cell) const {
+    const int64_t entry = -static_cast<int64_t>(cell.Value);
+    if (entry > 0 && entry <= std::numeric_limits<int>::max() && (CellIsText(cell) || IsList))
+        __builtin_prefetch(TextPool[static_cast<int>(entry)].data());
+}
+
+std::string SfzParamDef::ValueToText(const ValueCell& cell) const {
+    std::string_view text;
+    if (HeldValueText(cell, text))
+        return std::string(text);
+    std::string out;
+    AppendNumberText(cell.Value, out);
     return out;
 }
 
 std::string SfzParamDef::FormatLine(const ValueCell& cell) const {
-    return Name + "=" + ValueToText(cell);
+    std::string line = Name;
+    line += '=';
+    AppendValueText(cell, line);
+    return line;
 }
 
 double SfzParamDef::ValueToFloat(const ValueCell& cell) const {

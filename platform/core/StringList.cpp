@@ -1,6 +1,7 @@
 #include "platform/core/StringList.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const std::string EmptyText;
@@ -22,6 +23,47 @@ bool NameOf(const std::string& line, std::string_view& name) {
         return false;
     name = std::string_view(line).substr(0, eq);
     return true;
+}
+
+bool SameTextBlind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerByte(a[i]) != LowerByte(b[i]))
+            return false;
+    return true;
+}
+
+// ASCII capitals of eight bytes at once to lower case, as LowerByte does byte by byte.
+uint64_t LowerWord(uint64_t x) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const uint64_t low7 = x & (0x7F * ones);
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * ones;
+    const uint64_t beyondZ = low7 + (0x80 - 'Z' - 1) * ones;
+    const uint64_t capital = atLeastA & ~beyondZ & ~x & (0x80 * ones);
+    return x | (capital >> 2);
+}
+
+// 32 bits of a hash of the text, eight bytes at a time; blind hashes fold ASCII capitals.
+uint32_t HashText(std::string_view text, bool blind) {
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (text.size() + 1) * k;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        uint64_t word = 0;
+        const size_t n = left < 8 ? left : 8;
+        std::memcpy(&word, p, n);
+        if (blind)
+            word = LowerWord(word);
+        h = (h ^ word) * k;
+        h ^= h >> 32;
+        p += n;
+        left -= n;
+    }
+    h ^= h >> 29;
+    h *= k;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 bool NeedsQuotes(const std::string& text) {
@@ -59,6 +101,28 @@ std::string LowerAscii(std::string_view text) {
         c = static_cast<char>(LowerByte(c));
     return out;
 }
+
+struct StringList::Indexes {
+    PositionIndex Blind;
+    PositionIndex Exact;
+    PositionIndex ByName;
+};
+
+StringList::StringList() = default;
+
+StringList::StringList(const StringList& other) : List(other.List) {}
+
+StringList& StringList::operator=(const StringList& other) {
+    if (this != &other) {
+        List = other.List;
+        Changed();
+    }
+    return *this;
+}
+
+StringList::StringList(StringList&& other) noexcept = default;
+StringList& StringList::operator=(StringList&& other) noexcept = default;
+StringList::~StringList() = default;
 
 int StringList::Count() const {
     return static_cast<int>(List.size());
@@ -123,16 +187,12 @@ void StringList::Clear() {
     Changed();
 }
 
-int StringList::IndexOf(const std::string& text) const {
-    const Index& index = BlindIndex();
-    const auto it = index.find(LowerAscii(text));
-    return it == index.end() ? -1 : it->second;
+int StringList::IndexOf(std::string_view text) const {
+    return Find(KeyKind::Blind, text);
 }
 
-int StringList::IndexOfExact(const std::string& text) const {
-    const Index& index = ExactIndex();
-    const auto it = index.find(text);
-    return it == index.end() ? -1 : it->second;
+int StringList::IndexOfExact(std::string_view text) const {
+    return Find(KeyKind::Exact, text);
 }
 
 std::string StringList::Names(int index) const {
@@ -150,10 +210,8 @@ std::string StringList::ValueFromIndex(int index) const {
     return line.substr(eq + 1);
 }
 
-int StringList::IndexOfName(const std::string& name) const {
-    const Index& index = NameIndex();
-    const auto it = index.find(LowerAscii(name));
-    return it == index.end() ? -1 : it->second;
+int StringList::IndexOfName(std::string_view name) const {
+    return Find(KeyKind::Name, name);
 }
 
 std::string StringList::Values(const std::string& name) const {
@@ -241,54 +299,111 @@ const std::vector<StringList::Item>& StringList::Items() const {
 }
 
 void StringList::Changed() {
-    BlindValid = ExactValid = NameValid = false;
-    Blind.clear();
-    Exact.clear();
-    ByName.clear();
+    Index.reset();
 }
 
 void StringList::Appended(int index) const {
-    const std::string& text = List[index].Text;
-    if (BlindValid)
-        Blind.emplace(LowerAscii(text), index);
-    if (ExactValid)
-        Exact.emplace(text, index);
-    std::string_view name;
-    if (NameValid && NameOf(text, name))
-        ByName.emplace(LowerAscii(name), index);
+    if (Index == nullptr)
+        return;
+    if (Index->Blind.Valid)
+        Insert(KeyKind::Blind, Index->Blind, index);
+    if (Index->Exact.Valid)
+        Insert(KeyKind::Exact, Index->Exact, index);
+    if (Index->ByName.Valid)
+        Insert(KeyKind::Name, Index->ByName, index);
 }
 
-const StringList::Index& StringList::BlindIndex() const {
-    if (!BlindValid) {
-        Blind.clear();
-        Blind.reserve(List.size());
-        for (int i = 0; i < Count(); ++i)
-            Blind.emplace(LowerAscii(List[i].Text), i);
-        BlindValid = true;
+bool StringList::KeyOf(KeyKind kind, int position, std::string_view& key) const {
+    const std::string& text = List[position].Text;
+    if (kind != KeyKind::Name) {
+        key = text;
+        return true;
     }
-    return Blind;
+    return NameOf(text, key);
 }
 
-const StringList::Index& StringList::ExactIndex() const {
-    if (!ExactValid) {
-        Exact.clear();
-        Exact.reserve(List.size());
+namespace {
+bool SameKey(bool blind, std::string_view a, std::string_view b) {
+    return blind ? SameTextBlind(a, b) : a == b;
+}
+} // namespace
+
+int StringList::Find(KeyKind kind, std::string_view key) const {
+    const bool blind = kind != KeyKind::Exact;
+    if (Count() <= ScanLimit) {
+        std::string_view candidate;
         for (int i = 0; i < Count(); ++i)
-            Exact.emplace(List[i].Text, i);
-        ExactValid = true;
+            if (KeyOf(kind, i, candidate) && SameKey(blind, candidate, key))
+                return i;
+        return -1;
     }
-    return Exact;
+    const PositionIndex& index = IndexFor(kind);
+    const uint32_t hash = HashText(key, blind);
+    const size_t mask = index.Slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t slot = index.Slots[i];
+        if (slot == 0)
+            return -1;
+        if (static_cast<uint32_t>(slot >> 32) != hash)
+            continue;
+        const int position = static_cast<int>(static_cast<uint32_t>(slot) - 1);
+        std::string_view candidate;
+        KeyOf(kind, position, candidate);
+        if (SameKey(blind, candidate, key))
+            return position;
+    }
 }
 
-const StringList::Index& StringList::NameIndex() const {
-    if (!NameValid) {
-        ByName.clear();
-        for (int i = 0; i < Count(); ++i) {
-            std::string_view name;
-            if (NameOf(List[i].Text, name))
-                ByName.emplace(LowerAscii(name), i);
+void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const {
+    std::string_view key;
+    if (!KeyOf(kind, position, key))
+        return;
+    if ((index.Used + 1) * 2 > index.Slots.size()) {
+        // Twice the size; slots move by their stored hashes, the texts are not read.
+        std::vector<uint64_t> old = std::move(index.Slots);
+        index.Slots.assign(std::max<size_t>(16, old.size() * 2), 0);
+        const size_t mask = index.Slots.size() - 1;
+        for (const uint64_t slot : old) {
+            if (slot == 0)
+                continue;
+            size_t i = (slot >> 32) & mask;
+            while (index.Slots[i] != 0)
+                i = (i + 1) & mask;
+            index.Slots[i] = slot;
         }
-        NameValid = true;
     }
-    return ByName;
+    const bool blind = kind != KeyKind::Exact;
+    const uint32_t hash = HashText(key, blind);
+    const size_t mask = index.Slots.size() - 1;
+    size_t i = hash & mask;
+    for (; index.Slots[i] != 0; i = (i + 1) & mask) {
+        const uint64_t slot = index.Slots[i];
+        if (static_cast<uint32_t>(slot >> 32) != hash)
+            continue;
+        std::string_view held;
+        KeyOf(kind, static_cast<int>(static_cast<uint32_t>(slot) - 1), held);
+        if (SameKey(blind, held, key))
+            return; // an earlier position holds the key
+    }
+    index.Slots[i] = (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(position) + 1u);
+    ++index.Used;
+}
+
+const StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
+    if (Index == nullptr)
+        Index = std::make_unique<Indexes>();
+    PositionIndex& index = kind == KeyKind::Blind   ? Index->Blind
+                           : kind == KeyKind::Exact ? Index->Exact
+                                                    : Index->ByName;
+    if (!index.Valid) {
+        size_t size = 16;
+        while (size < List.size() * 2 + 2)
+            size *= 2;
+        index.Slots.assign(size, 0);
+        index.Used = 0;
+        for (int i = 0; i < Count(); ++i)
+            Insert(kind, index, i);
+        index.Valid = true;
+    }
+    return index;
 }

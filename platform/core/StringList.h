@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class ObjectHolder;
@@ -29,13 +30,20 @@ public:
     void Delete(int index);
     void Clear();
 
-    int IndexOf(const std::string& text) const;      // case-blind, first match; -1 when absent
-    int IndexOfExact(const std::string& text) const; // letter case significant, first match
+    StringList();
+    StringList(const StringList& other); // copies the texts and objects, not the indexes
+    StringList& operator=(const StringList& other);
+    StringList(StringList&& other) noexcept;
+    StringList& operator=(StringList&& other) noexcept;
+    ~StringList();
+
+    int IndexOf(std::string_view text) const;      // case-blind, first match; -1 when absent
+    int IndexOfExact(std::string_view text) const; // letter case significant, first match
 
     // name=value lines: the name is the text before the first "=".
     std::string Names(int index) const;
     std::string ValueFromIndex(int index) const;
-    int IndexOfName(const std::string& name) const; // case-blind, first match
+    int IndexOfName(std::string_view name) const; // case-blind, first match
     std::string Values(const std::string& name) const;
     void SetValues(const std::string& name, const std::string& value); // "" removes the line
 
@@ -51,23 +59,32 @@ public:
     const std::vector<Item>& Items() const;
 
 private:
-    using Index = std::unordered_map<std::string, int>;
+    // How an index compares keys: the whole text case-blind or exactly, or the name of a
+    // name=value line case-blind.
+    enum class KeyKind : uint8_t { Blind, Exact, Name };
 
-    // The indexes map a key to the first position holding it. They are built on the first look-up
-    // after a change; appends keep them current instead of dropping them.
+    // An open-addressing table of list positions. Each slot holds 32 bits of its key's hash
+    // and the position + 1 (0: free); a key is held at the first position that has it.
+    struct PositionIndex {
+        std::vector<uint64_t> Slots; // a power of two in size, at most half used
+        size_t Used = 0;
+        bool Valid = false;
+    };
+    struct Indexes;
+
+    // Short lists are scanned. Longer ones get indexes, built on the first look-up after a
+    // change; appends keep them current instead of dropping them.
+    static constexpr int ScanLimit = 8;
+
     void Changed();
     void Appended(int index) const;
-    const Index& BlindIndex() const;
-    const Index& ExactIndex() const;
-    const Index& NameIndex() const;
+    int Find(KeyKind kind, std::string_view key) const;
+    const PositionIndex& IndexFor(KeyKind kind) const;
+    void Insert(KeyKind kind, PositionIndex& index, int position) const;
+    bool KeyOf(KeyKind kind, int position, std::string_view& key) const;
 
     std::vector<Item> List;
-    mutable Index Blind;
-    mutable Index Exact;
-    mutable Index ByName;
-    mutable bool BlindValid = false;
-    mutable bool ExactValid = false;
-    mutable bool NameValid = false;
+    mutable std::unique_ptr<Indexes> Index; // null until a long list is searched
 };
 
 // ASCII case-blind comparison of two texts, bytes unsigned: <0, 0 or >0.

@@ -5,11 +5,15 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 } // namespace
 
 std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
+
+std::string_view TrimView(std::string_view text) {
     size_t first = 0;
     size_t last = text.size();
     while (first < last && IsBlankOrControl(text[first]))
         ++first;
     while (last > first && IsBlankOrControl(text[last - 1]))
         --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
 }

@@ -6,3 +6,5 @@
 // Removes every character with a code up to 32 (blanks and control characters) at both ends.
 // Bytes are compared unsigned, so UTF-8 text is ordinary text.
 std::string Trim(std::string_view text);
+// The same without a copy: the part of text that Trim would return.
+std::string_view TrimView(std::string_view text);
