@@ -147,13 +147,13 @@ macro(zumar_add_subfolders)
   endforeach()
 endmacro()
 
-# zumar_qtest(name SOURCES... LIBS... [ENV k=v...] [TIMEOUT s]): a QtTest executable run by ctest
-# under the offscreen platform.
+# zumar_qtest(name [SERIAL] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s]): a QtTest executable run
+# by ctest under the offscreen platform. SERIAL as for zumar_test.
 function(zumar_qtest name)
   if(NOT ZUMAR_UNIT_TESTS OR NOT ZUMAR_WITH_QT)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -164,4 +164,7 @@ function(zumar_qtest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()

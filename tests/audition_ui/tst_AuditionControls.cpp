@@ -1,0 +1,420 @@
+#include "app/Application.h"
+#include "app/KeyboardForm.h"
+#include "app/MainForm.h"
+#include "audition/AudioThread.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
+#include "platform/core/ScriptedDialogs.h"
+#include "platform/qt/KeyState.h"
+#include "tests/support/JackServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <RtMidi.h>
+#include <memory>
+
+namespace {
+
+const char* const Instrument = "<region> sample=bare.wav\n"
+                               "<region> sample=ranged.wav lokey=60 hikey=64 lovel=10 hivel=100 "
+                               "volume=-3\n";
+
+} // namespace
+
+// Auditioning on a JACK server's devices with the real player: the grid's function keys, the
+// 100 ms timer, the volume, and key ranges entered from a MIDI keyboard.
+class tst_AuditionControls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void restartStartsAndStopsTheThread();
+    void volumeSetsTheGain();
+    void playerEditorFollowsTheSfzPage();
+    void functionKeysPlayTheCursorRegion_data();
+    void functionKeysPlayTheCursorRegion();
+    void secondFunctionKeyOnlyReplacesTheHeldNote();
+    void autoRepeatAndMissingRegionPlayNothing();
+    void anyKeyReleaseOrLeavingThePageReleases();
+    void timerShowsOverloadAndPreviewState();
+    void timerFollowsHeldKeys();
+    void keyRangeFromMidiWithCtrl_data();
+    void keyRangeFromMidiWithCtrl();
+    void keysWithoutCtrlChangeNothing();
+
+private:
+    int RowOf(const char* sample) const;
+    int ColumnOf(const char* opcode) const;
+    void PutCursor(int col, int row);
+    // Sends one message from the JACK keyboard and waits until the key table has it.
+    void Strike(int key, int velocity);
+    void Release(int key);
+    void Key(QEvent::Type type, int key, bool autoRepeat = false);
+    AudioThread* Thread() const { return CurrentAudioThread.load(); }
+    // The value text of a region's param; "absent" when it has none.
+    std::string Text(const char* sample, const char* opcode) const;
+
+    std::unique_ptr<JackServer> Server;
+    std::unique_ptr<RtMidiOut> Keyboard;
+    std::string KeyboardName;
+    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SfzInstrument> Document;
+    ScriptedDialogs Answers;
+};
+
+void tst_AuditionControls::initTestCase() {
+    Server = std::make_unique<JackServer>();
+    QVERIFY2(Server->Running(), Server->Error().c_str());
+    Keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "zumar-keys");
+    Keyboard->openVirtualPort("out");
+    for (const std::string& name : MidiIn::DeviceNames())
+        if (name.find("zumar-keys:out") != std::string::npos)
+            KeyboardName = name;
+    QVERIFY(!KeyboardName.empty());
+}
+
+void tst_AuditionControls::cleanupTestCase() {
+    Keyboard.reset();
+    ClearOpcodeCatalogue();
+    Server.reset();
+}
+
+void tst_AuditionControls::init() {
+    Config = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    Answers = ScriptedDialogs();
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    NoteDisplayMode = 0;
+    Document = std::make_unique<SfzInstrument>();
+    CurrentSampleList = &Document->SampleNames;
+    ParseStream(Document.get(), Instrument);
+    UndoClear(&Document->Journal);
+    Form1->Document = Document.get();
+    Form1->RefreshView();
+    Form1->RegionView->Grid().SetClientSize(600, 400);
+    Form1->AutoReload->setChecked(false);
+    Form1->MidiInName = KeyboardName;
+    Form1->WaveOutName = "system";
+    Form1->PlayerPath = SFZ_DLL;
+    Form1->Auditioning = true;
+    Form1->RestartAudio();
+    QVERIFY(Thread());
+    QCOMPARE(Answers.Log.size(), 0u);
+    QVERIFY(Form1->MidiTimer->isActive());
+    // The tests run the timer's steps themselves.
+    Form1->MidiTimer->stop();
+}
+
+void tst_AuditionControls::cleanup() {
+    if (Form1) {
+        Form1->Auditioning = false;
+        Form1->RestartAudio();
+        Form1->Document = nullptr;
+    }
+    DestroyForms();
+    CurrentSampleList = nullptr;
+    Document.reset();
+    Config.reset();
+}
+
+int tst_AuditionControls::RowOf(const char* sample) const {
+    for (int row = 1; SfzRegion* region = Document->FindRegion(row); ++row)
+        if (region->GetOpcodeText("sample") == sample)
+            return row;
+    return -1;
+}
+
+int tst_AuditionControls::ColumnOf(const char* opcode) const {
+    const TStringGrid& grid = Form1->RegionView->Grid();
+    for (int col = 1; col < grid.ColCount(); ++col)
+        if (grid.Cells(col, 0) == opcode)
+            return col;
+    return -1;
+}
+
+std::string tst_AuditionControls::Text(const char* sample, const char* opcode) const {
+    const SfzParam* param = Document->FindRegion(RowOf(sample))->FindParam(opcode);
+    return param ? param->GetValueText() : "absent";
+}
+
+void tst_AuditionControls::PutCursor(int col, int row) {
+    QVERIFY(col > 0 && row > 0);
+    Form1->RegionView->Grid().SetSelection(GridRect{col, row, col + 1, row + 1});
+    QCOMPARE(Form1->RegionView->Grid().Col(), col);
+    QCOMPARE(Form1->RegionView->Grid().Row(), row);
+}
+
+void tst_AuditionControls::Strike(int key, int velocity) {
+    std::vector<unsigned char> on = {0x90, static_cast<unsigned char>(key),
+                                     static_cast<unsigned char>(velocity)};
+    Keyboard->sendMessage(&on);
+    QTRY_COMPARE(Thread()->KeyVelocity[key].load(), velocity);
+}
+
+void tst_AuditionControls::Release(int key) {
+    std::vector<unsigned char> off = {0x80, static_cast<unsigned char>(key), 0};
+    Keyboard->sendMessage(&off);
+    QTRY_COMPARE(Thread()->KeyVelocity[key].load(), 0);
+}
+
+void tst_AuditionControls::Key(QEvent::Type type, int key, bool autoRepeat) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(Form1->RegionView, &event);
+}
+
+void tst_AuditionControls::restartStartsAndStopsTheThread() {
+    AudioThread* thread = Thread();
+    QVERIFY(thread->Running.load() || thread->Started());
+    QVERIFY(thread->MidiInHandle);
+    QCOMPARE(thread->Gain.load(), TForm1::VolumeGain(800));
+    QVERIFY(std::abs(thread->Gain.load() - 0.464f) < 0.001f);
+    QVERIFY(!Form1->Overload->isEnabled());
+    QVERIFY(!Form1->Preview->isEnabled());
+    Form1->Auditioning = false;
+    Form1->MidiTimer->start();
+    Form1->RestartAudio();
+    QCOMPARE(Thread(), nullptr);
+    QVERIFY(!Form1->MidiTimer->isActive());
+    QVERIFY(Answers.Log.empty());
+    // Done in the settings with auditioning on starts a new one.
+    Form1->Auditioning = true;
+    Form1->RestartAudio();
+    QVERIFY(Thread());
+    QVERIFY(Form1->MidiTimer->isActive());
+}
+
+void tst_AuditionControls::volumeSetsTheGain() {
+    Form1->Volume->setValue(400);
+    QVERIFY(std::abs(Thread()->Gain.load() - 0.1f) < 1e-6f);
+    Form1->Volume->setValue(0);
+    QCOMPARE(Thread()->Gain.load(), 0.0f);
+    Form1->Volume->setValue(1000);
+    QCOMPARE(Thread()->Gain.load(), 1.0f);
+}
+
+void tst_AuditionControls::playerEditorFollowsTheSfzPage() {
+    QCOMPARE(Form1->EditorHost, nullptr);
+    Form1->PageControl1->setCurrentWidget(Form1->Sfz);
+    QVERIFY(Form1->EditorHost);
+    QCOMPARE(Form1->EditorHost->parentWidget(), Form1->SfzPanel);
+    QVERIFY(!Form1->EditorHost->isHidden());
+    Form1->PageControl1->setCurrentWidget(Form1->RegionTab);
+    QCOMPARE(Form1->EditorHost, nullptr);
+    // A restart with the page showing puts the editor back.
+    Form1->PageControl1->setCurrentWidget(Form1->Sfz);
+    Form1->RestartAudio();
+    QVERIFY(Thread());
+    QVERIFY(Form1->EditorHost);
+}
+
+void tst_AuditionControls::functionKeysPlayTheCursorRegion_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("note");
+    QTest::addColumn<int>("velocity");
+    QTest::newRow("F5 lokey absent") << "bare.wav" << int(Qt::Key_F5) << 0 << 127;
+    QTest::newRow("F6 hikey absent") << "bare.wav" << int(Qt::Key_F6) << 127 << 127;
+    QTest::newRow("F7 lovel absent is 1") << "bare.wav" << int(Qt::Key_F7) << 63 << 1;
+    QTest::newRow("F8 middle") << "bare.wav" << int(Qt::Key_F8) << 63 << 127;
+    QTest::newRow("F5 lokey, hivel") << "ranged.wav" << int(Qt::Key_F5) << 60 << 100;
+    QTest::newRow("F6 hikey, hivel") << "ranged.wav" << int(Qt::Key_F6) << 64 << 100;
+    QTest::newRow("F7 middle, lovel") << "ranged.wav" << int(Qt::Key_F7) << 62 << 10;
+}
+
+void tst_AuditionControls::functionKeysPlayTheCursorRegion() {
+    QFETCH(QString, sample);
+    QFETCH(int, key);
+    QFETCH(int, note);
+    QFETCH(int, velocity);
+    PutCursor(1, RowOf(qPrintable(sample)));
+    Key(QEvent::KeyPress, key);
+    QTRY_COMPARE(Thread()->KeyVelocity[note].load(), velocity);
+    QCOMPARE(Form6->HeldNote, note);
+    QCOMPARE(Form6->HeldVelocity, velocity);
+    Key(QEvent::KeyRelease, key);
+    QTRY_COMPARE(Thread()->KeyVelocity[note].load(), 0);
+    QCOMPARE(Form6->HeldVelocity, 0);
+}
+
+void tst_AuditionControls::secondFunctionKeyOnlyReplacesTheHeldNote() {
+    PutCursor(1, RowOf("ranged.wav"));
+    Key(QEvent::KeyPress, Qt::Key_F5);
+    QTRY_COMPARE(Thread()->KeyVelocity[60].load(), 100);
+    Key(QEvent::KeyPress, Qt::Key_F6);
+    QCOMPARE(Form6->HeldNote, 64);
+    Key(QEvent::KeyRelease, Qt::Key_F6);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    // Only the note-off for hikey went out: the first note still sounds.
+    Strike(1, 1);
+    QCOMPARE(Thread()->KeyVelocity[64].load(), 0);
+    QCOMPARE(Thread()->KeyVelocity[60].load(), 100);
+    Release(60);
+}
+
+void tst_AuditionControls::autoRepeatAndMissingRegionPlayNothing() {
+    PutCursor(1, RowOf("ranged.wav"));
+    Key(QEvent::KeyPress, Qt::Key_F8, true);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    // Without a document nothing plays either.
+    Form1->Document = nullptr;
+    Key(QEvent::KeyPress, Qt::Key_F8);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    Form1->Document = Document.get();
+    // Keys other than F5-F8 play nothing.
+    Key(QEvent::KeyPress, Qt::Key_F4);
+    Key(QEvent::KeyPress, Qt::Key_F9);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    Strike(1, 1);
+    for (int note : {60, 62, 64})
+        QCOMPARE(Thread()->KeyVelocity[note].load(), 0);
+    Release(1);
+}
+
+void tst_AuditionControls::anyKeyReleaseOrLeavingThePageReleases() {
+    PutCursor(1, RowOf("ranged.wav"));
+    Key(QEvent::KeyPress, Qt::Key_F8);
+    QTRY_COMPARE(Thread()->KeyVelocity[62].load(), 100);
+    Key(QEvent::KeyRelease, Qt::Key_A);
+    QTRY_COMPARE(Thread()->KeyVelocity[62].load(), 0);
+
+    Key(QEvent::KeyPress, Qt::Key_F8);
+    QTRY_COMPARE(Thread()->KeyVelocity[62].load(), 100);
+    Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
+    QTRY_COMPARE(Thread()->KeyVelocity[62].load(), 0);
+    QCOMPARE(Form6->HeldVelocity, 0);
+
+    // A note held on the keyboard window goes too.
+    Form1->PageControl1->setCurrentWidget(Form1->RegionTab);
+    Form6->HeldNote = 50;
+    Form6->HeldVelocity = 90;
+    Thread()->SendMidi(0x90 | 50 << 8 | 90 << 16);
+    QTRY_COMPARE(Thread()->KeyVelocity[50].load(), 90);
+    Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
+    QTRY_COMPARE(Thread()->KeyVelocity[50].load(), 0);
+}
+
+void tst_AuditionControls::timerShowsOverloadAndPreviewState() {
+    Thread()->Overloaded = 1;
+    Form1->MidiTimerTimer();
+    QVERIFY(Form1->Overload->isEnabled());
+    QCOMPARE(Thread()->Overloaded.load(), 0);
+    Form1->MidiTimerTimer();
+    QVERIFY(!Form1->Overload->isEnabled());
+
+    Document->Journal.ChangedSincePreview = 1;
+    Form1->MidiTimerTimer();
+    QVERIFY(Form1->Preview->isEnabled());
+    QVERIFY(Form1->Previewnow->isEnabled());
+    Document->Journal.ChangedSincePreview = 0;
+    Form1->MidiTimerTimer();
+    QVERIFY(!Form1->Preview->isEnabled());
+    QVERIFY(!Form1->Previewnow->isEnabled());
+}
+
+void tst_AuditionControls::timerFollowsHeldKeys() {
+    Strike(62, 90);
+    Strike(30, 20);
+    QCOMPARE(Thread()->KeysChanged.load(), 1);
+    Form1->MidiTimerTimer();
+    QCOMPARE(Thread()->KeysChanged.load(), 0);
+    QCOMPARE(std::vector<int>(Thread()->HeldNotes, Thread()->HeldNotes + 3),
+             (std::vector<int>{30, 62, -1}));
+    QCOMPARE(std::vector<int>(Thread()->HeldVelocities, Thread()->HeldVelocities + 3),
+             (std::vector<int>{20, 90, -1}));
+    SfzRegion* bare = Document->FindRegion(RowOf("bare.wav"));
+    SfzRegion* ranged = Document->FindRegion(RowOf("ranged.wav"));
+    QCOMPARE(bare->NoteHit, 1);
+    QCOMPARE(ranged->NoteHit, 1);
+    QCOMPARE(ranged->NoteHitDrawn, 1);
+    Release(62);
+    Form1->MidiTimerTimer();
+    QCOMPARE(ranged->NoteHit, 0);
+    QCOMPARE(ranged->NoteHitDrawn, 0);
+    QCOMPARE(bare->NoteHit, 1);
+    Release(30);
+    Form1->MidiTimerTimer();
+    QCOMPARE(bare->NoteHit, 0);
+    QCOMPARE(Thread()->HeldNotes[0], -1);
+}
+
+void tst_AuditionControls::keyRangeFromMidiWithCtrl_data() {
+    QTest::addColumn<QString>("cursor");
+    QTest::addColumn<QString>("first");  // lokey/hikey after key 60
+    QTest::addColumn<QString>("second"); // after key 64 with 60 held
+    QTest::newRow("lokey, then its partner") << "lokey"
+                                             << "60/70"
+                                             << "60/64";
+    QTest::newRow("hikey, then both") << "hikey"
+                                      << "40/60"
+                                      << "60/64";
+}
+
+void tst_AuditionControls::keyRangeFromMidiWithCtrl() {
+    QFETCH(QString, cursor);
+    Document->FindRegion(RowOf("ranged.wav"))->SetOpcode("lokey", "40");
+    Document->FindRegion(RowOf("ranged.wav"))->SetOpcode("hikey", "70");
+    const int col = ColumnOf(qPrintable(cursor));
+    PutCursor(col, RowOf("ranged.wav"));
+    QTest::keyPress(Form1->RegionView, Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(KeyState::CtrlDown());
+    auto range = [&] {
+        return QString::fromStdString(Text("ranged.wav", "lokey") + "/" +
+                                      Text("ranged.wav", "hikey"));
+    };
+    Strike(60, 80);
+    Form1->MidiTimerTimer();
+    QTEST(range(), "first");
+    // The grid shows the new value.
+    QCOMPARE(Form1->RegionView->Grid().Cells(col, RowOf("ranged.wav")), std::string("60"));
+    Strike(64, 80);
+    Form1->MidiTimerTimer();
+    QTEST(range(), "second");
+    QCOMPARE(Thread()->PendingLow, -1);
+    QCOMPARE(Thread()->LastLow, 60);
+    QCOMPARE(Thread()->LastHigh, 64);
+    // The bare region is untouched.
+    const SfzParam* bare = Document->FindRegion(RowOf("bare.wav"))->FindParam("lokey");
+    QVERIFY(!bare || CellIsDefault(bare->Cell));
+    QTest::keyRelease(Form1->RegionView, Qt::Key_Control);
+    Release(60);
+    Release(64);
+}
+
+void tst_AuditionControls::keysWithoutCtrlChangeNothing() {
+    // A cell whose opcode is no note gets its param, but keeps its value.
+    const int volume = ColumnOf("volume");
+    PutCursor(volume, RowOf("bare.wav"));
+    QTest::keyPress(Form1->RegionView, Qt::Key_Control, Qt::ControlModifier);
+    Strike(60, 80);
+    Form1->MidiTimerTimer();
+    const SfzParam* param = Document->FindRegion(RowOf("bare.wav"))->FindParam("volume");
+    QVERIFY(param);
+    QVERIFY(CellIsDefault(param->Cell));
+    QTest::keyRelease(Form1->RegionView, Qt::Key_Control);
+    Release(60);
+
+    PutCursor(ColumnOf("lokey"), RowOf("ranged.wav"));
+    QVERIFY(!KeyState::CtrlDown());
+    Strike(50, 80);
+    Form1->MidiTimerTimer();
+    QCOMPARE(Text("ranged.wav", "lokey"), std::string("60"));
+    QCOMPARE(Thread()->LastLow, -1);
+    QCOMPARE(Thread()->PendingHigh, -1);
+    Release(50);
+}
+
+QTEST_MAIN(tst_AuditionControls)
+#include "tst_AuditionControls.moc"
