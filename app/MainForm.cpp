@@ -153,6 +153,9 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     delete TemplatesDocument;
     EndAuditionControls();
+    if (Document && CurrentSampleList == &Document->SampleNames)
+        CurrentSampleList = nullptr;
+    delete Document;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -624,12 +627,11 @@ void TForm1::ApplySettings() {
 void TForm1::OpenFromCommandLine() {
     if (Arguments.empty() || LowerAscii(ExtractFileExt(Arguments.front())) != ".sfz")
         return;
-    const std::string& path = Arguments.front();
+    const std::string path = Arguments.front();
+    ReplaceDocument();
     LoadSfzFile(path, false);
-    LastSfzPath = ExtractFilePath(path);
-    AutoReload->setChecked(true);
-    ConfirmReload = true;
-    Reopen1->setEnabled(true);
+    LastSfzPath = ExtractFilePath(GetLongFileName(path));
+    FinishOpen();
 }
 
 void TForm1::FormClose() {
@@ -665,11 +667,6 @@ void TForm1::StoreSettings() {
     std::vector<std::string> removed = WriteStoredSettings(Settings, s);
     PlayerPath = s.PlayerPath;
     RegSettings(RegSettings::CurrentUserRoot(), ZumarKeyPath).WriteAll(Settings, removed);
-}
-
-void TForm1::FormCloseQuery(bool& canClose) {
-    // The save question comes with the document model.
-    canClose = true;
 }
 
 void TForm1::Exit1Click() {
@@ -722,16 +719,19 @@ void TForm1::RegionToolsClick() {
 }
 
 void TForm1::Notenumbers1Click() {
+    CommitCellEdits();
     NoteDisplayMode = 0;
     RefreshView();
 }
 
 void TForm1::Notesharps1Click() {
+    CommitCellEdits();
     NoteDisplayMode = 1;
     RefreshView();
 }
 
 void TForm1::Noteflats1Click() {
+    CommitCellEdits();
     NoteDisplayMode = 2;
     RefreshView();
 }
@@ -750,60 +750,8 @@ void TForm1::RegionViewDblClick() {
     RegionView->ShowEditor();
 }
 
-// --- handlers of the current document: filled in with the document model ---
+// --- handlers of the current document ---
 
-void TForm1::AddInstClick() {}
-void TForm1::OpenFileClick() {}
-void TForm1::Reopen1Click() {}
-void TForm1::recent0Click(int) {}
-void TForm1::Save1Click() {}
-void TForm1::SaveAs1Click() {}
-bool TForm1::LoadSfzFile(const std::string&, bool) {
-    return false;
-}
-void TForm1::RefreshView() {
-    HideInputControls();
-    const std::string chosenOpcode = Tools ? Tools->ChosenOpcode() : std::string();
-    TStringGrid& grid = RegionView->Grid();
-    grid.SetRowCount(1);
-    grid.SetColCount(0);
-    SetCommentMemoText("");
-    StringList usedNames;
-    if (Document) {
-        CurrentSampleList = &Document->SampleNames;
-        Document->SampleNames.Clear();
-        if (Document->SampleChain)
-            Document->SampleChain->AddToStringList(Document->SampleNames);
-        Document->MarkUsedOpcodes();
-        grid.SetColWidth(0, 25);
-        if (OpcodeCatalogue) {
-            OpcodeCatalogue->AddGridColumns(grid, true);
-            OpcodeCatalogue->ListUsedNames(usedNames);
-        }
-        Document->SortRegions();
-        Document->FillGrid(grid);
-        SetCommentMemoText(Document->HeadRegion->GetComment());
-    }
-    if (Tools)
-        Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
-    RegionView->InvalidateGrid();
-}
-void TForm1::RegionViewDrawCell(QPainter&, int, int, const PixelRect&, GridDrawState) {}
-void TForm1::RegionViewSelectCell(int col, int row, bool&) {
-    HideInputControls();
-    CurrentCol = col;
-    CurrentRow = row;
-}
-void TForm1::RegionViewGetEditText(int, int, std::string&) {}
-void TForm1::RegionViewMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
-    int col, row;
-    RegionView->Grid().MouseToCell(x, y, col, row);
-    LastMouseCol = col;
-    LastMouseRow = row;
-    HelpColumn = col;
-}
 void TForm1::RegionViewKeyDown(int& key, Qt::KeyboardModifiers, bool autoRepeat) {
     AuditionKeyDown(key, autoRepeat);
 }
-void TForm1::TrackBar1Change() {}
-void TForm1::ComboBox1Change() {}

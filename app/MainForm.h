@@ -27,9 +27,11 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QColor;
 class SfzInstrument;
 class SfzRegion;
 class AudioThread;
+class SfzParam;
 
 extern const char* const ApplicationTitle; // "Zumar - sfz format editor"
 extern const char* const MainTitle;        // the caption while the document has no file
@@ -289,6 +291,30 @@ public:
     void CheckDocumentFile();
     void WriteTemplatesFile();       // grouping 0, then the watch's record of the file is renewed
     SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
+    // --- region grid (MainFormGrid.cpp) ---
+    // Commits text typed or pasted into the grid that no paint has committed yet: closes the
+    // cell editor, then commits the cursor cell and the visible cells, as a paint would. Commands
+    // that read or rebuild the document call it before they change anything (a rebuild alone
+    // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
+    // document.
+    void CommitCellEdits();
+    // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
+    // next column, -1 in the previous one, else 0.
+    int DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
+                      const QColor& textColour);
+    void DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect);
+    void DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect);
+    void SortByColumn(int col);
+    void UpdateRecentFiles(); // the document's path at the top of RecentFiles
+    void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
+
+    // --- document files (MainFormFiles.cpp) ---
+    // The common save steps; false when the file could not be written (the user was told).
+    bool SaveInstrument(SfzInstrument& document);
+    // Deletes the current document and makes a new empty one current.
+    void ReplaceDocument();
+    // What every open ends with: automatic preview, the player, Reopen.
+    void FinishOpen();
 
     // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
     // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.

@@ -17,6 +17,7 @@ void TForm1::UndoGroup(bool open) {
 void TForm1::Undo1Click() {
     if (!Document)
         return;
+    CommitCellEdits();
     GroupMarker.Value = 0;
     if (!UndoStep(&Document->Journal))
         return;
@@ -28,6 +29,7 @@ void TForm1::Undo1Click() {
 void TForm1::Redo1Click() {
     if (!Document)
         return;
+    CommitCellEdits();
     GroupMarker.Value = 0;
     if (!RedoStep(&Document->Journal))
         return;

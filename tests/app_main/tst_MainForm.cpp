@@ -336,6 +336,7 @@ void tst_MainForm::commandLineOpensOnlyAnSfzFirstArgument() {
     QFETCH(bool, opened);
     Store("audition=No\n");
     CreateForms();
+    Form1->SetDialogs(&Answers); // the missing file is reported
     std::vector<std::string> args;
     for (const QString& argument : arguments)
         args.push_back(argument.toStdString());

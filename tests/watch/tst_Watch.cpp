@@ -450,8 +450,9 @@ void tst_Watch::previewWritesTheCopyBesideTheDocument() {
     QCOMPARE(Form1->Document->Journal.Modified, uint8_t{1});
     QVERIFY(Answers.Log.empty());
 
-    // The copy goes when the window closes.
-    Form1->close();
+    // The copy goes when the window closes (the changes are not saved).
+    Answers.Answer(DialogResult::No);
+    QVERIFY(Form1->close());
     QVERIFY(!fs::exists(copy));
 }
 

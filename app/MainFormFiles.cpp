@@ -1,0 +1,286 @@
+#include "app/MainForm.h"
+
+#include "app/LinkLabel.h"
+#include "app/UrlForm.h"
+#include "app/core/FileData.h"
+#include "app/core/PathText.h"
+#include "audition/AudioThread.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParser.h"
+#include "model/SfzRegion.h"
+#include "model/SfzScanner.h"
+#include "model/SfzWriter.h"
+#include "model/UndoJournal.h"
+#include "platform/core/Text.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <chrono>
+#include <sys/stat.h>
+
+namespace {
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The attribute record of a file, all zero when it cannot be taken.
+FileData FileDataOf(const std::string& path) {
+    FileData data;
+    GetFileData(path, data);
+    return data;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The head region names these first, so that their columns lead the grid.
+void SetLeadingColumns(SfzInstrument& document) {
+    for (const char* name : {"sample", "lokey", "hikey"})
+        document.HeadRegion->SetOpcode(name, "");
+}
+
+} // namespace
+
+void TForm1::ReplaceDocument() {
+    if (Document && CurrentSampleList == &Document->SampleNames)
+        CurrentSampleList = nullptr;
+    delete Document;
+    Document = new SfzInstrument;
+    CurrentSampleList = &Document->SampleNames;
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    CommitCellEdits();
+    if (!Document || !Document->Journal.Modified)
+        return;
+    const DialogResult answer =
+        Ask->Message(DialogKind::Confirm, "Do you want to save the changes you have made?",
+                     DialogButtons::YesNoCancel);
+    if (answer == DialogResult::Yes)
+        Save1Click();
+    if (Document->Journal.Modified && answer != DialogResult::No)
+        canClose = false;
+}
+
+void TForm1::AddInstClick() {
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    ReplaceDocument();
+    Document->ShortName = "New.sfz";
+    SetLeadingColumns(*Document);
+    SfzRegion* region = Document->AddRegion();
+    region->Placeholder = 1;
+    region->Selected = 0;
+    PageControl1->setCurrentWidget(RegionTab);
+    RefreshView();
+    UndoClear(&Document->Journal);
+    Reopen1->setEnabled(false);
+    if (AudioThread* thread = CurrentAudioThread.load())
+        thread->LoadSfz("C:?.sfz"); // names no file
+}
+
+bool TForm1::LoadSfzFile(const std::string& path, bool quiet) {
+    if (!Document)
+        return false;
+    BusyScope busy(BusyDepth);
+    SfzInstrument& document = *Document;
+    document.ShortName = ExtractFileName(path);
+    document.FullPath = GetLongFileName(path);
+    document.HasFile = 1;
+    CurrentSampleList = &document.SampleNames;
+    SetLeadingColumns(document);
+
+    SfzFileText text;
+    std::string reason;
+    if (!ReadSfzFileText(path, text, reason) && !quiet)
+        Ask->Message(DialogKind::Warning, "Could not read file\n" + path + "\n" + reason,
+                     DialogButtons::Ok);
+    ReadPreparedSfzText(&document, std::move(text), quiet, Ask, &LogLines);
+    DocumentFileData = FileDataOf(document.FullPath);
+    UndoClear(&document.Journal);
+    if (quiet)
+        return document.HasFile != 0;
+
+    if (document.CountRegions() == 0) {
+        document.HasFile = 0;
+        document.FullPath.clear();
+        Ask->Message(DialogKind::Plain, "Not a valid sfz file", DialogButtons::Ok);
+        document.AddRegion();
+    }
+    AutoReload->setChecked(true);
+    const bool missing = document.UpdateSampleList();
+    const int url = document.Properties.IndexOfName("sample_url");
+    const std::string link = url >= 0 ? Trim(document.Properties.ValueFromIndex(url)) : "";
+    if (missing && !link.empty() && UrlForm) {
+        UrlForm->Message->setText(
+            QStringLiteral("You have some samples missing and the author of the file suggests "
+                           "that relevant samples my be found here"));
+        UrlForm->Url->setText(ToQt(link));
+        UrlForm->exec();
+    }
+    activateWindow();
+    document.SelectRegions(nullptr, 0, false);
+    PageControl1->setCurrentWidget(RegionTab);
+    RefreshView();
+    RegionView->Grid().SetSelection({1, 1, 1, 1});
+    UndoClear(&document.Journal);
+    return document.HasFile != 0;
+}
+
+void TForm1::FinishOpen() {
+    AutoReload->setChecked(true);
+    if (AudioThread* thread = CurrentAudioThread.load()) {
+        const auto start = std::chrono::steady_clock::now();
+        thread->LoadSfz(Document->FullPath);
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5000)) {
+            const DialogResult answer = Ask->Message(
+                DialogKind::Warning,
+                "This file will take some time to reload.\n Do you want automatic preview? ",
+                DialogButtons::YesNo);
+            AutoReload->setChecked(answer == DialogResult::Yes);
+        }
+    }
+    ConfirmReload = true;
+    Reopen1->setEnabled(true);
+}
+
+void TForm1::OpenFileClick() {
+    if (!LastSfzPath.empty())
+        OpenSfz.InitialDir = LastSfzPath;
+    std::vector<std::string> files;
+    if (!Ask->OpenFiles(OpenSfz, files) || files.empty())
+        return;
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    const std::string path = files.front();
+    ReplaceDocument();
+    LoadSfzFile(path, false);
+    LastSfzPath = ExtractFilePath(GetLongFileName(path));
+    FinishOpen();
+}
+
+void TForm1::Reopen1Click() {
+    if (!Document || !Document->HasFile)
+        return;
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    const std::string path = Document->FullPath;
+    const std::int32_t sortColumn = Document->SortColumn;
+    const std::uint8_t sortAscending = Document->SortAscending;
+    const std::int32_t secondColumn = Document->SecondSortColumn;
+    const std::uint8_t secondAscending = Document->SecondSortAscending;
+    ReplaceDocument();
+    Document->SortColumn = sortColumn;
+    Document->SortAscending = sortAscending;
+    Document->SecondSortColumn = secondColumn;
+    Document->SecondSortAscending = secondAscending;
+    LoadSfzFile(path, false);
+    if (AudioThread* thread = CurrentAudioThread.load())
+        thread->LoadSfz(Document->FullPath);
+    ConfirmReload = true;
+}
+
+void TForm1::recent0Click(int index) {
+    if (index < 0 || index >= RecentFiles.Count())
+        return;
+    const std::string path = RecentFiles[index];
+    if (LowerAscii(ExtractFileExt(path)) != ".sfz")
+        return;
+    if (!IsRegularFile(path)) {
+        const int found = RecentFiles.IndexOfExact(path);
+        if (found >= 0)
+            RecentFiles.Delete(found);
+        RefreshView();
+        return;
+    }
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    ReplaceDocument();
+    LoadSfzFile(path, false);
+    LastSfzPath = ExtractFilePath(path);
+    FinishOpen();
+}
+
+void TForm1::Save1Click() {
+    CommitCellEdits();
+    if (!Document)
+        return;
+    if (!Document->HasFile) {
+        SaveAs1Click();
+        return;
+    }
+    if (!SaveInstrument(*Document))
+        return;
+    if (AudioThread* thread = CurrentAudioThread.load())
+        thread->LoadSfz(Document->FullPath);
+}
+
+void TForm1::SaveAs1Click() {
+    CommitCellEdits();
+    if (!Document)
+        return;
+    SaveDialog1.FileName = Document->FullPath;
+    SaveDialog1.InitialDir = Document->FullPath.empty() ? LastSfzPath : std::string();
+    std::string path;
+    if (!Ask->SaveFile(SaveDialog1, path) || path.empty())
+        return;
+    // A failed write leaves the document under the name it had.
+    const std::string oldPath = Document->FullPath;
+    const std::string oldName = Document->ShortName;
+    const std::uint8_t oldHasFile = Document->HasFile;
+    std::vector<std::string> oldRecent;
+    for (int i = 0; i < RecentFiles.Count(); ++i)
+        oldRecent.push_back(RecentFiles[i]);
+    Document->FullPath = path;
+    Document->ShortName = ExtractFileName(path);
+    Document->HasFile = 1;
+    if (!SaveInstrument(*Document)) {
+        Document->FullPath = oldPath;
+        Document->ShortName = oldName;
+        Document->HasFile = oldHasFile;
+        RecentFiles.Clear();
+        for (const std::string& entry : oldRecent)
+            RecentFiles.Add(entry);
+        RefreshView();
+        return;
+    }
+    Reopen1->setEnabled(true);
+    LastSfzPath = ExtractFilePath(path);
+    if (AudioThread* thread = CurrentAudioThread.load())
+        thread->LoadSfz(path);
+    RefreshView();
+}
+
+bool TForm1::SaveInstrument(SfzInstrument& document) {
+    BusyScope busy(BusyDepth);
+    document.MakeSamplePathsRelative();
+    RefreshView();
+    const FileWriteResult written = WriteSfzFile(&document, document.FullPath, Grouping);
+    if (!written) {
+        Ask->Message(DialogKind::Warning,
+                     "Could not write file\n" + document.FullPath + "\n" + written.Reason,
+                     DialogButtons::Ok);
+        return false;
+    }
+    DocumentFileData = FileDataOf(document.FullPath);
+    SaveSamplesStep(document);
+    UndoMarkSaved(&document.Journal);
+    return true;
+}

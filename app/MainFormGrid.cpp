@@ -1,0 +1,489 @@
+#include "app/MainForm.h"
+
+#include "app/HelpForm.h"
+#include "app/ImageList24x12.h"
+#include "app/ToolsForm.h"
+#include "app/core/PathText.h"
+#include "app/core/RegionGridMath.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzRegion.h"
+#include "model/SfzSample.h"
+#include "platform/qt/QtText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <vector>
+
+namespace {
+
+const ImageList24x12& Pictures() {
+    static const ImageList24x12 pictures;
+    return pictures;
+}
+
+struct CellColours {
+    QColor Background;
+    QColor Bar;
+    QColor ListBar;
+    QColor BelowZero;
+};
+
+// Selected regions draw with the darker set.
+CellColours ColoursFor(bool selected) {
+    if (selected)
+        return {QColor(0xE8, 0xE8, 0xE8), QColor(0xD8, 0xE8, 0xD8), QColor(0xD8, 0xD8, 0xE8),
+                QColor(0xE8, 0xD8, 0xD8)};
+    return {QColor(0xFF, 0xFF, 0xFF), QColor(0xDD, 0xEE, 0xDD), QColor(0xDD, 0xDD, 0xEE),
+            QColor(0xEE, 0xDD, 0xDD)};
+}
+
+QRect ToQRect(const PixelRect& rect) {
+    return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+// The region a grid row was filled from; null for a row without one.
+SfzRegion* RowRegion(const TStringGrid& grid, int row) {
+    const ObjectHolder* holder = grid.Objects(0, row);
+    return holder ? holder->As<SfzRegion>() : nullptr;
+}
+
+} // namespace
+
+// --- rebuilding the view ---
+
+void TForm1::RefreshView() {
+    HideInputControls();
+    TStringGrid& grid = RegionView->Grid();
+    const int oldRows = grid.RowCount();
+    const int oldTop = grid.TopRow();
+    SampleView->setUpdatesEnabled(false);
+    const std::string chosenOpcode = Tools ? Tools->ChosenOpcode() : std::string();
+    SampleView->clear();
+    grid.SetRowCount(1);
+    grid.SetColCount(0);
+    grid.SetSource(nullptr);
+    SetCommentMemoText("");
+    StringList usedNames;
+    if (Document) {
+        setWindowTitle(Document->HasFile ? ToQt("Zumar  " + Document->FullPath)
+                                         : QString::fromUtf8(MainTitle));
+        CurrentSampleList = &Document->SampleNames;
+        std::vector<SampleListItem> items;
+        Document->SampleNames.Clear();
+        if (Document->SampleChain) {
+            Document->SampleChain->AddToListView(items);
+            Document->SampleChain->AddToStringList(Document->SampleNames);
+        }
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(static_cast<qsizetype>(items.size()));
+        for (const SampleListItem& item : items)
+            rows << new QTreeWidgetItem({ToQt(item.Caption), ToQt(item.SubItem)});
+        SampleView->addTopLevelItems(rows);
+
+        Document->MarkUsedOpcodes();
+        grid.SetColWidth(0, 25);
+        if (OpcodeCatalogue) {
+            OpcodeCatalogue->AddGridColumns(grid, true);
+            OpcodeCatalogue->ListUsedNames(usedNames);
+        }
+        Document->SortRegions();
+        Document->FillGrid(grid);
+        grid.SetSource(Document);
+    }
+    if (Tools)
+        Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
+    if (Document) {
+        grid.SetSelection({1, 1, 1, 1});
+        if (grid.ColCount() > 1)
+            grid.SetFixedCols(1);
+        if (!Busy && !Document->AnySelected()) {
+            bool canSelect = true;
+            RegionViewSelectCell(grid.Col(), grid.Row(), canSelect);
+        }
+        SetCommentMemoText(Document->HeadRegion->GetComment());
+        UpdateRecentFiles();
+    }
+    const int top = RestoredTopRow(oldRows, oldTop, grid.RowCount(), grid.VisibleRowCount());
+    if (top > 0)
+        grid.SetTopRow(top);
+    SampleView->setUpdatesEnabled(true);
+    Save1->setEnabled(true);
+    SaveAs1->setEnabled(true);
+    if (LogLines.Count() > 0)
+        Log->show();
+    ShowRecentFiles();
+    RegionView->InvalidateGrid();
+}
+
+void TForm1::CommitCellEdits() {
+    TStringGrid& grid = RegionView->Grid();
+    if (RegionView->EditorMode())
+        RegionView->HideEditor();
+    if (!Document || grid.Source() != Document)
+        return;
+    auto commit = [&](int col, int row) {
+        if (col <= 0 || row <= 0 || col >= grid.ColCount() || row >= grid.RowCount())
+            return;
+        SfzRegion* region = RowRegion(grid, row);
+        if (!region || !region->IsActive())
+            return;
+        SfzParam* param = region->GetOrAddParamAtColumn(col);
+        if (!param || grid.Cells(col, row) == param->GetValueText())
+            return;
+        param->SetText(grid.Cells(col, row));
+        grid.SetCell(col, row, param->GetValueText());
+        EditBackup.clear();
+        EditBackupHeld = false;
+    };
+    // Pasted or emptied cells near the cursor are on screen as well.
+    commit(grid.Col(), grid.Row());
+    const GridRect shown = grid.VisibleCells();
+    for (int row = shown.Top; row <= shown.Bottom; ++row)
+        for (int col = shown.Left; col <= shown.Right; ++col)
+            commit(col, row);
+}
+
+// --- drawing ---
+
+void TForm1::RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelRect& rect,
+                                GridDrawState) {
+    if (row <= 0) {
+        DrawHeaderCell(canvas, col, rect);
+        return;
+    }
+    if (col == 0) {
+        DrawSelectorCell(canvas, row, rect);
+        return;
+    }
+    TStringGrid& grid = RegionView->Grid();
+    if (!Document || grid.Source() != Document)
+        return;
+    SfzParam* param = Document->GetCellParam(col, row, true);
+    if (!param)
+        return;
+    // The lazy commit: text typed or pasted into the cell reaches the value when it is drawn.
+    if (grid.Cells(col, row) != param->GetValueText()) {
+        param->SetText(grid.Cells(col, row));
+        grid.SetCell(col, row, param->GetValueText());
+        EditBackup.clear();
+        EditBackupHeld = false;
+    }
+    if (col == grid.Col() && row == grid.Row()) {
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(param->Cell.Value);
+    }
+    QColor textColour(0x00, 0x00, 0x00);
+    if (CellIsText(param->Cell))
+        textColour = QColor(0xFF, 0x00, 0x00);
+    else if (CellIsDefault(param->Cell))
+        textColour = QColor(0x80, 0x80, 0x80);
+    const int span = DrawValueCell(canvas, param, rect, textColour);
+    if (param->Cell.Changed && span != 0)
+        Document->DrawCell(grid, col + span, row);
+    param->Cell.Changed = 0;
+}
+
+int TForm1::DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
+                          const QColor& textColour) {
+    const bool selected = param && param->Owner && param->Owner->Selected;
+    const CellColours colours = ColoursFor(selected);
+    ValueBar bar;
+    std::string text;
+    if (param) {
+        text = param->GetValueText();
+        const SfzParamDef* def = param->Def;
+        ValueBarInput in;
+        in.Width = rect.Width();
+        in.Value = param->Cell.Value;
+        in.HasMin = def->HasMin;
+        in.HasMax = def->HasMax;
+        in.Min = def->Min;
+        in.Max = def->Max;
+        in.HasDefault = def->HasDefault;
+        in.Default = def->Default;
+        in.IsSample = def->IsSample;
+        in.IsList = def->IsList;
+        in.Role = def->Role;
+        in.ParamMin = param->Min;
+        in.ParamMax = param->Max;
+        bar = ComputeValueBar(in);
+    }
+    canvas.save();
+    const QRect cell = ToQRect(rect);
+    canvas.fillRect(cell, colours.Background);
+    if (bar.Drawn) {
+        QColor colour = colours.Bar;
+        if (bar.Colour == BarColour::List)
+            colour = colours.ListBar;
+        else if (bar.Colour == BarColour::BelowZero)
+            colour = colours.BelowZero;
+        // From left + x1 to left + x2, both included.
+        canvas.fillRect(QRect(rect.Left + bar.X1, rect.Top, bar.X2 + 1 - bar.X1, rect.Height()),
+                        colour);
+    }
+    canvas.setClipRect(cell);
+    canvas.setPen(textColour);
+    canvas.drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    ToQt(text));
+    canvas.restore();
+    return bar.Span;
+}
+
+void TForm1::DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect) {
+    if (!Document)
+        return;
+    const int x = rect.Right - 16;
+    const int y = rect.Bottom - 14;
+    if (col == Document->SecondSortColumn)
+        Pictures().Draw(canvas, x, y, Document->SecondSortAscending ? 4 : 5);
+    if (col == Document->SortColumn)
+        Pictures().Draw(canvas, x, y, Document->SortAscending ? 2 : 3);
+}
+
+void TForm1::DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect) {
+    if (!Document || RegionView->Grid().Source() != Document)
+        return;
+    const SfzRegion* region = Document->FindRegion(row);
+    if (!region)
+        return;
+    QColor colour = palette().color(QPalette::Button);
+    if (region->NoteHit)
+        colour = Preview->isEnabled() || !Document->HasFile ? QColor(0xFF, 0x99, 0x99)
+                                                            : QColor(0xAA, 0xDD, 0xAA);
+    canvas.fillRect(QRect(rect.Left + 1, rect.Top + 1, rect.Width() - 2, rect.Height() - 2),
+                    colour);
+    Pictures().Draw(canvas, rect.Left, rect.Top + 5, region->Selected ? 1 : 0);
+}
+
+// --- the cursor and the input controls ---
+
+void TForm1::RegionViewSelectCell(int col, int row, bool&) {
+    HideInputControls();
+    CurrentCol = col;
+    CurrentRow = row;
+    if (!Document)
+        return;
+    TStringGrid& grid = RegionView->Grid();
+    if (col != 0)
+        Document->SelectRegions(&grid, 0, false);
+    SfzParamDef* def = OpcodeCatalogue ? OpcodeCatalogue->FindByColumn(col) : nullptr;
+    if (!def)
+        return;
+    if (col > 0) {
+        RegionView->SetHint(ToQt(def->HelpText));
+        const QRect rect = RegionView->CellRectOnView(col, row);
+        SfzParam* param =
+            grid.Source() == Document ? Document->GetCellParam(col, row, true) : nullptr;
+        const int gridLeft = RegionView->x();
+        const int gridTop = RegionView->y();
+        int x = gridLeft + rect.left();
+        QWidget* placed = nullptr;
+        if (def->HasMin && def->HasMax && !def->IsList) {
+            int w = grid.ColWidths(col);
+            if (def->Role == "range1" || def->Role == "range2")
+                w *= 2;
+            if (def->Role == "range2") {
+                const QRect low = RegionView->CellRectOnView(col - 1, row);
+                x = low.isEmpty() ? x - grid.ColWidths(col - 1) : gridLeft + low.left();
+            }
+            const QSignalBlocker quiet(TrackBar1);
+            TrackBar1->setRange(def->Min, def->Max);
+            TrackBar1->setGeometry(x - 5, gridTop + rect.top() + rect.height() - 4, w + 10,
+                                   TrackBar1->height());
+            TrackBar1->setValue(param ? param->Cell.Value : def->Default);
+            TrackBar1->setToolTip(ToQt(def->HintText));
+            RegionView->HideEditor();
+            placed = TrackBar1;
+        } else if (def->IsList && !def->IsString) {
+            const int w = grid.ColWidths(col);
+            if (!def->IsSample || def->List().Count() > 0) {
+                const QSignalBlocker quiet(ComboBox1);
+                ComboBox1->clear();
+                const StringList& list = def->List();
+                QStringList texts;
+                for (int i = 0; i < list.Count(); ++i)
+                    texts << ToQt(list[i]);
+                ComboBox1->addItems(texts);
+                ComboBox1->setGeometry(x - 2, gridTop + rect.top() - 2, w + 2, ComboBox1->height());
+                ComboBox1->setCurrentIndex(param ? param->Cell.Value : def->Default);
+                ComboBox1->setToolTip(ToQt(def->HintText));
+                placed = ComboBox1;
+            } else {
+                Button1->setGeometry(x, gridTop + rect.top(), w, Button1->height());
+                Button1->setText(QStringLiteral("Add"));
+                placed = Button1;
+            }
+            RegionView->HideEditor();
+        }
+        if (placed && !rect.isEmpty() &&
+            InputControlShown(placed->y(), gridTop, RegionView->height(),
+                              InputControls1->isChecked())) {
+            placed->show();
+            placed->raise();
+        }
+    }
+    HelpColumn = col;
+    if (HelpForm)
+        HelpForm->ShowHelpText(def->HelpText);
+}
+
+void TForm1::RegionViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                 int y) {
+    TStringGrid& grid = RegionView->Grid();
+    int col, row;
+    grid.MouseToCell(x, y, col, row);
+    LastMouseCol = col;
+    LastMouseRow = row;
+    HelpColumn = col;
+    if (!Document)
+        return;
+    const bool ctrl = shift.testFlag(Qt::ControlModifier);
+    const bool shiftHeld = shift.testFlag(Qt::ShiftModifier);
+    const bool left = button == Qt::LeftButton;
+    auto noCursor = [&] {
+        RegionView->HideEditor();
+        CurrentCol = CurrentRow = -1;
+    };
+    if (col == 0 && row == 0) {
+        HideInputControls();
+        Document->SelectRegions(&grid, 0, true);
+        noCursor();
+    } else if (col == 0 && left) {
+        HideInputControls();
+        if (Document->FindRegion(row)) {
+            if (shiftHeld) {
+                Document->SelectRegions(&grid, -row, ctrl);
+            } else if (ctrl) {
+                Document->SelectRegions(&grid, row, true);
+            } else {
+                Document->SelectRegions(&grid, 0, false);
+                Document->SelectRegions(&grid, row, false);
+            }
+        }
+        noCursor();
+    } else if (row == 0) {
+        HideInputControls();
+        if (left)
+            SortByColumn(col);
+        CurrentCol = CurrentRow = -1;
+    } else if (col == -1 && row == -1) {
+        HideInputControls();
+        Document->SelectRegions(&grid, 0, false);
+        noCursor();
+    } else if (col > 0 && row > 0) {
+        grid.SetSelection({col, row, col, row});
+    }
+    RegionView->InvalidateGrid();
+}
+
+void TForm1::SortByColumn(int col) {
+    if (col == 0 || !Document)
+        return;
+    CommitCellEdits();
+    if (col == Document->SortColumn) {
+        Document->SortAscending = Document->SortAscending ? 0 : 1;
+    } else {
+        Document->SecondSortColumn = Document->SortColumn;
+        Document->SecondSortAscending = Document->SortAscending;
+        Document->SortColumn = col;
+        Document->SortAscending = 1;
+    }
+    RefreshView();
+}
+
+void TForm1::RegionViewGetEditText(int col, int row, std::string& value) {
+    if ((col > 0 && row > 0 && col != CurrentCol) || row != CurrentRow) {
+        RegionView->HideEditor();
+        bool canSelect = true;
+        RegionViewSelectCell(col, row, canSelect);
+        if (Document && RegionView->Grid().Source() == Document)
+            Document->DrawCell(RegionView->Grid(), col, row);
+        return;
+    }
+    if (col == 0) {
+        RegionView->HideEditor();
+        return;
+    }
+    if (!Document)
+        return;
+    if (col > 0)
+        Document->SelectRegions(&RegionView->Grid(), 0, false);
+    EditBackup = value;
+    EditBackupHeld = true;
+}
+
+void TForm1::TrackBar1Change() {
+    if (!TrackBar1->hasFocus() || !Document)
+        return;
+    TStringGrid& grid = RegionView->Grid();
+    SfzParam* param = Document->GetCellParam(grid.Col(), grid.Row(), true);
+    if (!param)
+        return;
+    const int position = TrackBar1->value();
+    if (position != param->Cell.Value)
+        param->SetFloat(static_cast<float>(param->Def->ScaledToFloat(position)));
+    EditBackup.clear();
+    EditBackupHeld = false;
+    Document->DrawCell(grid, grid.Col(), grid.Row());
+}
+
+void TForm1::ComboBox1Change() {
+    const int index = ComboBox1->currentIndex();
+    if (index < 0 || !Document)
+        return;
+    TStringGrid& grid = RegionView->Grid();
+    SfzParam* param = Document->GetCellParam(grid.Col(), grid.Row(), true);
+    if (!param)
+        return;
+    const std::string text = FromQt(ComboBox1->itemText(index));
+    if (text != param->GetValueText())
+        param->SetText(text);
+    EditBackup.clear();
+    EditBackupHeld = false;
+    Document->DrawCell(grid, grid.Col(), grid.Row());
+}
+
+// --- the recent files ---
+
+void TForm1::UpdateRecentFiles() {
+    if (!Document)
+        return;
+    for (int i = 0; i < RecentFiles.Count();) {
+        if (RecentFiles[i] == Document->FullPath)
+            RecentFiles.Delete(i);
+        else
+            ++i;
+    }
+    if (Document->HasFile && !Document->FullPath.empty())
+        RecentFiles.Insert(0, Document->FullPath);
+}
+
+void TForm1::ShowRecentFiles() {
+    const QFontMetrics metrics(font());
+    auto width = [&](std::string_view text) {
+        return metrics.horizontalAdvance(ToQt(std::string(text)));
+    };
+    for (int i = 0; i < static_cast<int>(recent.size()); ++i) {
+        if (i < RecentFiles.Count()) {
+            QString caption = ToQt(MinimizeName(RecentFiles[i], 200, width));
+            recent[i]->setText(caption.replace(u'&', QStringLiteral("&&")));
+            recent[i]->setVisible(true);
+        } else {
+            recent[i]->setText(QString());
+            recent[i]->setVisible(false);
+        }
+    }
+}

@@ -1,0 +1,657 @@
+#include "app/Application.h"
+#include "app/ImageList24x12.h"
+#include "app/MainForm.h"
+#include "model/OpcodeCatalogue.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzRegion.h"
+#include "platform/core/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file as the writer writes it, so that a load and a save give it back unchanged.
+const std::string Saved = "\r\n"
+                          "<group>\r\n"
+                          "sample=a.wav\r\n"
+                          "lokey=30\r\n"
+                          "hikey=40\r\n"
+                          "tune=5\r\n"
+                          "\r\n"
+                          "<region>\r\n";
+
+const char* const ThreeRegions = "<region> sample=c.wav lokey=30 hikey=39 cutoff=500\n"
+                                 "<region> sample=a.wav lokey=10 hikey=19 tune=5\n"
+                                 "<region> sample=b.wav lokey=20 hikey=29 trigger=release\n";
+
+bool HasColour(const QImage& image, const QRect& area, auto match) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (match(image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+bool Near(const QColor& c, int r, int g, int b) {
+    return std::abs(c.red() - r) < 12 && std::abs(c.green() - g) < 12 &&
+           std::abs(c.blue() - b) < 12;
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void startsWithANewDocument();
+    void commandLineOpenShowsRegionsAndColumns();
+    void typedValueIsCommittedAtThePaint_data();
+    void typedValueIsCommittedAtThePaint();
+    void escapeBeforeThePaintRestoresTheCell_data();
+    void escapeBeforeThePaintRestoresTheCell();
+    void ctrlSWithoutRepaintSavesTheTypedValue();
+    void saveQuestion_data();
+    void saveQuestion();
+    void saveWritesTheFileUnchanged();
+    void saveAsWritesTheNewFileAndHeadsTheRecentList();
+    void failedSaveKeepsTheDocumentModified();
+    void recentFiles();
+    void recentItemsAreShortened();
+    void headerClicksSortWithArrows();
+    void selectorClicks();
+    void inputControls();
+    void inputControlsFollowTheViewMenu();
+    void scrollRestore_data();
+    void scrollRestore();
+    void invalidFile_data();
+    void invalidFile();
+    void unreadableFileIsReported();
+
+private:
+    void Start(const std::vector<std::string>& arguments = {});
+    std::string Write(const std::string& name, const std::string& text);
+    void Open(const std::string& path);
+    TStringGrid& Grid() { return Form1->RegionView->Grid(); }
+    int Column(const char* opcode) { return FindParamDef(opcode)->Column; }
+    QStringList Headers();
+    QStringList ColumnTexts(const char* opcode);
+    // Types text into the cursor cell's editor and closes it, without a paint.
+    void Type(int col, int row, const QString& text);
+    void Paint() { Form1->RegionView->viewport()->repaint(); }
+    QImage Shot() { return Form1->RegionView->viewport()->grab().toImage(); }
+    QRect CellArea(int col, int row) {
+        const PixelRect r = Grid().CellRect(col, row);
+        return QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+    void Click(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(Form1->RegionView->viewport(), Qt::LeftButton, modifiers,
+                          CellArea(col, row).center());
+    }
+    std::vector<std::string> SelectedSamples();
+    QByteArray Stored() const;
+
+    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<TempFolder> Files;
+    ScriptedDialogs Answers;
+};
+
+void tst_MainWindow::init() {
+    Config = std::make_unique<QTemporaryDir>();
+    Files = std::make_unique<TempFolder>();
+    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
+    QDir().mkpath(Config->path() + "/Tessaline");
+    QFile settings(Config->path() + "/Tessaline/Zumar.conf");
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("audition=No\nclosed=Yes\nnoteStyle=0\n");
+    settings.close();
+    Answers = ScriptedDialogs();
+    NoteDisplayMode = 0;
+}
+
+void tst_MainWindow::cleanup() {
+    DestroyForms();
+    CurrentSampleList = nullptr;
+    Files.reset();
+    Config.reset();
+}
+
+void tst_MainWindow::cleanupTestCase() {
+    ClearOpcodeCatalogue();
+}
+
+void tst_MainWindow::Start(const std::vector<std::string>& arguments) {
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    Form1->SetArguments(arguments);
+    Form1->resize(900, 620);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+std::string tst_MainWindow::Write(const std::string& name, const std::string& text) {
+    const std::string path = Files->Path + "/" + name;
+    WriteFile(path, text);
+    return path;
+}
+
+void tst_MainWindow::Open(const std::string& path) {
+    Answers.AnswerFile(path);
+    Form1->OpenFileClick();
+}
+
+QStringList tst_MainWindow::Headers() {
+    QStringList headers;
+    for (int col = 0; col < Grid().ColCount(); ++col)
+        headers << QString::fromStdString(Grid().Cells(col, 0));
+    return headers;
+}
+
+QStringList tst_MainWindow::ColumnTexts(const char* opcode) {
+    QStringList texts;
+    for (int row = 1; row < Grid().RowCount(); ++row)
+        texts << QString::fromStdString(Grid().Cells(Column(opcode), row));
+    return texts;
+}
+
+void tst_MainWindow::Type(int col, int row, const QString& text) {
+    Form1->RegionView->setFocus();
+    Form1->RegionView->MoveCursor(col, row);
+    QTest::keyClicks(Form1->RegionView, text.left(1));
+    QVERIFY(Form1->RegionView->EditorMode());
+    QLineEdit* editor = Form1->RegionView->CellEditor();
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+}
+
+std::vector<std::string> tst_MainWindow::SelectedSamples() {
+    std::vector<std::string> samples;
+    for (int row = 1; row < Grid().RowCount(); ++row)
+        if (Form1->Document->FindRegion(row)->Selected)
+            samples.push_back(Grid().Cells(Column("sample"), row));
+    return samples;
+}
+
+QByteArray tst_MainWindow::Stored() const {
+    QFile file(Config->path() + "/Tessaline/Zumar.conf");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_MainWindow::startsWithANewDocument() {
+    Start();
+    SfzInstrument* document = Form1->Document;
+    QVERIFY(document);
+    QCOMPARE(document->ShortName, std::string("New.sfz"));
+    QVERIFY(!document->HasFile);
+    QVERIFY(!document->Journal.Modified);
+    QCOMPARE(Form1->windowTitle(), QString::fromUtf8(MainTitle));
+    QCOMPARE(Headers(), (QStringList{"", "sample", "lokey", "hikey"}));
+    QCOMPARE(Grid().RowCount(), 2);
+    QVERIFY(!Form1->Reopen1->isEnabled());
+    QVERIFY(Form1->Save1->isEnabled());
+    QVERIFY(Form1->TemplatesDocument);
+    // New with an unchanged document asks nothing.
+    Form1->AddInstClick();
+    QCOMPARE(Answers.Log.size(), 0u);
+}
+
+void tst_MainWindow::commandLineOpenShowsRegionsAndColumns() {
+    const std::string path = Write("Piano.SFZ", "<region> pan=5 tune=3 sample=b.wav\n"
+                                                "<region> cutoff=200 sample=a.wav key=60\n");
+    Start({path});
+    QCOMPARE(Answers.Log.size(), 0u);
+    // Catalogue order, with both members of the range pair that "key" gives.
+    QCOMPARE(Headers(), (QStringList{"", "sample", "lokey", "hikey", "tune", "pitch_keycenter",
+                                     "cutoff", "pan"}));
+    QCOMPARE(ColumnTexts("sample"), (QStringList{"a.wav", "b.wav"}));
+    QCOMPARE(ColumnTexts("cutoff"), (QStringList{"200", ""}));
+    QCOMPARE(Form1->windowTitle(), QString::fromStdString("Zumar  " + path));
+    QCOMPARE(Form1->LastSfzPath, Files->Path + "/");
+    QVERIFY(Form1->Reopen1->isEnabled());
+    QVERIFY(Form1->recent[0]->isVisible());
+    QVERIFY(!Form1->Document->Journal.Modified);
+    QCOMPARE(Grid().Selection(), (GridRect{1, 1, 1, 1}));
+}
+
+void tst_MainWindow::typedValueIsCommittedAtThePaint_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("in range") << "-40"
+                              << "-40" << QColor(0, 0, 0);
+    QTest::newRow("clamped") << "150"
+                             << "100" << QColor(0, 0, 0);
+    QTest::newRow("free text") << "abc"
+                               << "abc" << QColor(0xFF, 0, 0);
+    QTest::newRow("default") << "0"
+                             << "0" << QColor(0x80, 0x80, 0x80);
+}
+
+void tst_MainWindow::typedValueIsCommittedAtThePaint() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QColor, colour);
+    Start({Write("a.sfz", ThreeRegions)});
+    const int col = Column("tune");
+    SfzParam* param = Form1->Document->GetCellParam(col, 1, true);
+    const std::string before = param->GetValueText();
+    Type(col, 1, typed);
+    Form1->RegionView->HideEditor();
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, 1)), typed);
+    QCOMPARE(param->GetValueText(), before); // not before the paint
+    QVERIFY(Form1->EditBackupHeld);
+
+    Paint();
+    QCOMPARE(QString::fromStdString(param->GetValueText()), shown);
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, 1)), shown);
+    QVERIFY(Form1->Document->Journal.Modified);
+    QVERIFY(!Form1->EditBackupHeld);
+    Grid().SetSelection({Column("sample"), 2, Column("sample"), 2}); // no focus frame on it
+    Paint();
+    QVERIFY(HasColour(Shot(), CellArea(col, 1), [&](const QColor& c) {
+        return Near(c, colour.red(), colour.green(), colour.blue());
+    }));
+}
+
+void tst_MainWindow::escapeBeforeThePaintRestoresTheCell_data() {
+    QTest::addColumn<QString>("opcode");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("value") << "tune"
+                           << "5";
+    // An empty cell's held text goes back too: the value is unset again.
+    QTest::newRow("empty cell") << "cutoff"
+                                << "";
+}
+
+void tst_MainWindow::escapeBeforeThePaintRestoresTheCell() {
+    QFETCH(QString, opcode);
+    QFETCH(QString, held);
+    const QString restored = held;
+    const int row = 1;
+    Start({Write("a.sfz", ThreeRegions)});
+    const int col = Column(opcode.toLatin1().constData());
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, row)), held);
+    Type(col, row, "77");
+    Form1->RegionView->HideEditor();
+    QCOMPARE(Grid().Cells(col, row), std::string("77"));
+    QTest::keyClick(Form1->RegionView, Qt::Key_Escape);
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, row)), restored);
+    Paint();
+    const SfzParam* param = Form1->Document->GetCellParam(col, row, true);
+    QCOMPARE(QString::fromStdString(param->GetValueText()), restored);
+    QCOMPARE(CellIsDefault(param->Cell), held.isEmpty());
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, row)), restored);
+}
+
+void tst_MainWindow::ctrlSWithoutRepaintSavesTheTypedValue() {
+    const std::string path = Write("a.sfz", Saved);
+    Start({path});
+    Type(Column("tune"), 1, "-12");
+    // The editor is still open when the shortcut comes.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(Answers.Log.size(), 0u);
+    QVERIFY(ReadFile(path).find("tune=-12\r\n") != std::string::npos);
+    QVERIFY(!Form1->Document->Journal.Modified);
+}
+
+void tst_MainWindow::saveQuestion_data() {
+    QTest::addColumn<DialogResult>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes") << DialogResult::Yes << true << true;
+    QTest::newRow("No") << DialogResult::No << true << false;
+    QTest::newRow("Cancel") << DialogResult::Cancel << false << false;
+}
+
+void tst_MainWindow::saveQuestion() {
+    QFETCH(DialogResult, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, written);
+    const std::string path = Write("a.sfz", Saved);
+    Start({path});
+    Type(Column("tune"), 1, "9");
+    Form1->RegionView->HideEditor();
+    Paint();
+    Answers.Answer(answer);
+    QCOMPARE(Form1->close(), closed);
+    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
+    QCOMPARE(Answers.Log[0].Text, std::string("Do you want to save the changes you have made?"));
+    QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNoCancel);
+    QCOMPARE(ReadFile(path).find("tune=9\r\n") != std::string::npos, written);
+    // The run counts as closed only after the shut-down sequence.
+    QCOMPARE(Stored().contains("closed=Yes"), closed);
+    if (!closed)
+        QVERIFY(Form1->isVisible());
+}
+
+void tst_MainWindow::saveWritesTheFileUnchanged() {
+    const std::string path = Write("a.sfz", Saved);
+    Start({path});
+    fs::remove(path);
+    Form1->Save1Click();
+    QCOMPARE(ReadFile(path), Saved);
+    QCOMPARE(Answers.Log.size(), 0u);
+}
+
+void tst_MainWindow::saveAsWritesTheNewFileAndHeadsTheRecentList() {
+    const std::string path = Write("a.sfz", Saved);
+    Start({path});
+    const std::string copy = Files->Path + "/copy.sfz";
+    Answers.AnswerFile(copy);
+    Form1->SaveAs1Click();
+    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log[0].Request.Title, std::string("Save file"));
+    QCOMPARE(Answers.Log[0].Request.FileName, path);
+    QCOMPARE(Answers.Log[0].Request.DefaultExt, std::string("sfz"));
+    QVERIFY(Answers.Log[0].Request.OverwritePrompt);
+    QCOMPARE(ReadFile(copy), Saved);
+    QCOMPARE(Form1->Document->FullPath, copy);
+    QCOMPARE(Form1->windowTitle(), QString::fromStdString("Zumar  " + copy));
+    QCOMPARE(Form1->RecentFiles[0], copy);
+    QCOMPARE(Form1->RecentFiles[1], path);
+    QVERIFY(Form1->Reopen1->isEnabled());
+
+    // A new document has no file: Save goes through Save As, starting in the last folder.
+    Form1->AddInstClick();
+    const std::string fresh = Files->Path + "/fresh.sfz";
+    Answers.AnswerFile(fresh);
+    Form1->Save1Click();
+    QCOMPARE(Answers.Log.back().Request.InitialDir, Files->Path + "/");
+    QCOMPARE(Answers.Log.back().Request.FileName, std::string());
+    QVERIFY(fs::exists(fresh));
+    QVERIFY(Form1->Document->HasFile);
+}
+
+void tst_MainWindow::failedSaveKeepsTheDocumentModified() {
+    const std::string path = Write("a.sfz", Saved);
+    Start({path});
+    Type(Column("tune"), 1, "9");
+    Form1->RegionView->HideEditor();
+    Paint();
+    const std::string target = Files->Path + "/missing/b.sfz";
+    Answers.AnswerFile(target);
+    Form1->SaveAs1Click();
+    QCOMPARE(Answers.Log.size(), 2u);
+    QCOMPARE(Answers.Log[1].Kind, DialogKind::Warning);
+    QVERIFY(Answers.Log[1].Text.starts_with("Could not write file\n" + target + "\n"));
+    QVERIFY(Answers.Log[1].Text.size() > ("Could not write file\n" + target + "\n").size());
+    QVERIFY(Form1->Document->Journal.Modified);
+    QCOMPARE(Form1->Document->FullPath, path);
+    QCOMPARE(ReadFile(path), Saved);
+    QCOMPARE(Form1->RecentFiles.Count(), 1);
+    // Closing still asks.
+    Answers.Answer(DialogResult::Cancel);
+    QVERIFY(!Form1->close());
+    QCOMPARE(Answers.Log.back().Kind, DialogKind::Confirm);
+}
+
+void tst_MainWindow::recentFiles() {
+    const std::string a = Write("a.sfz", Saved);
+    const std::string b = Write("b.sfz", Saved);
+    const std::string bank = Write("c.sf2", "");
+    Start();
+    Open(a);
+    Open(b);
+    Open(a);
+    QCOMPARE(Form1->RecentFiles.Count(), 2);
+    QCOMPARE(Form1->RecentFiles[0], a);
+    QCOMPARE(Form1->RecentFiles[1], b);
+    QCOMPARE(Form1->recent[0]->text(), QString::fromStdString(a));
+    QVERIFY(Form1->recent[1]->isVisible());
+    QVERIFY(!Form1->recent[2]->isVisible());
+
+    // A click opens the entry; an entry that is no .sfz file does nothing.
+    Form1->recent0Click(1);
+    QCOMPARE(Form1->Document->FullPath, b);
+    QCOMPARE(Form1->RecentFiles[0], b);
+    Form1->RecentFiles.Insert(0, bank);
+    Form1->recent0Click(0);
+    QCOMPARE(Form1->Document->FullPath, b);
+    Form1->RecentFiles.Delete(0);
+
+    // A missing file is dropped without a message.
+    fs::remove(a);
+    const size_t asked = Answers.Log.size();
+    Form1->recent0Click(1);
+    QCOMPARE(Answers.Log.size(), asked);
+    QCOMPARE(Form1->RecentFiles.Count(), 1);
+    QCOMPARE(Form1->RecentFiles[0], b);
+    QVERIFY(!Form1->recent[1]->isVisible());
+
+    // Five are kept at exit.
+    for (int i = 0; i < 6; ++i)
+        Open(Write("n" + std::to_string(i) + ".sfz", Saved));
+    QVERIFY(Form1->close());
+    const QByteArray stored = Stored();
+    QVERIFY(stored.contains(QByteArray::fromStdString("recent0=" + Files->Path + "/n5.sfz\n")));
+    QVERIFY(stored.contains("recent4="));
+    QVERIFY(!stored.contains("recent5="));
+}
+
+void tst_MainWindow::recentItemsAreShortened() {
+    Start();
+    const std::string deep =
+        Write("a-rather-long-folder-name/another-long-folder-name/yet-another-folder/"
+              "still-more-folders/piano.sfz",
+              Saved);
+    Open(deep);
+    const QString caption = Form1->recent[0]->text();
+    QVERIFY(caption.endsWith("/piano.sfz"));
+    QVERIFY(caption.contains("..."));
+    QVERIFY(QFontMetrics(Form1->font()).horizontalAdvance(caption) <= 200);
+}
+
+void tst_MainWindow::headerClicksSortWithArrows() {
+    Start({Write("a.sfz", ThreeRegions)});
+    const int lokey = Column("lokey");
+    const int sample = Column("sample");
+    QCOMPARE(ColumnTexts("sample"), (QStringList{"a.wav", "b.wav", "c.wav"}));
+    auto arrow = [&](int col, int index) {
+        Paint();
+        const QImage shot = Shot();
+        const QRect area = CellArea(col, 0);
+        const QImage picture = ImageList24x12().Image(index);
+        const QPoint at(area.right() + 1 - 16, area.bottom() + 1 - 14);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255 &&
+                    shot.pixel(at + QPoint(x, y)) != picture.pixel(x, y))
+                    return false;
+        return true;
+    };
+    QVERIFY(arrow(sample, 2));
+
+    Click(lokey, 0);
+    QCOMPARE(ColumnTexts("lokey"), (QStringList{"10", "20", "30"}));
+    QVERIFY(arrow(lokey, 2));
+    QVERIFY(arrow(sample, 4)); // the old primary column is now the secondary one
+    Click(lokey, 0);
+    QCOMPARE(ColumnTexts("lokey"), (QStringList{"30", "20", "10"}));
+    QVERIFY(arrow(lokey, 3));
+    QCOMPARE(Form1->CurrentCol, -1);
+    QVERIFY(!Form1->Document->Journal.Modified);
+}
+
+void tst_MainWindow::selectorClicks() {
+    Start({Write("a.sfz", ThreeRegions)});
+    using Samples = std::vector<std::string>;
+    QCOMPARE(SelectedSamples(), Samples{});
+    Click(0, 1);
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav"}));
+    QCOMPARE(Form1->CurrentRow, -1);
+    Click(0, 3, Qt::ControlModifier);
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav", "c.wav"}));
+    Click(0, 1, Qt::ControlModifier);
+    QCOMPARE(SelectedSamples(), (Samples{"c.wav"}));
+    Click(0, 2, Qt::ShiftModifier); // from the anchor, row 1
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav", "b.wav"}));
+    Click(0, 3);
+    Click(0, 1, Qt::ShiftModifier | Qt::ControlModifier); // the range added to what is selected
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav", "b.wav", "c.wav"}));
+    Click(0, 2);
+    QCOMPARE(SelectedSamples(), (Samples{"b.wav"}));
+    Click(0, 0);
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav", "b.wav", "c.wav"}));
+    // A selected region's cells draw on the darker background.
+    Paint();
+    QCOMPARE(Shot().pixelColor(CellArea(Column("sample"), 2).bottomRight()),
+             QColor(0xE8, 0xE8, 0xE8));
+    // A click on a data cell selects that cell, not regions.
+    Click(Column("lokey"), 2);
+    QCOMPARE(SelectedSamples(), Samples{});
+    QCOMPARE(Grid().Selection(), (GridRect{Column("lokey"), 2, Column("lokey"), 2}));
+}
+
+void tst_MainWindow::inputControls() {
+    Start({Write("a.sfz", ThreeRegions)});
+    const int tune = Column("tune");
+    Click(tune, 1);
+    QVERIFY(Form1->TrackBar1->isVisible());
+    QVERIFY(!Form1->ComboBox1->isVisible());
+    QCOMPARE(Form1->TrackBar1->minimum(), -100);
+    QCOMPARE(Form1->TrackBar1->maximum(), 100);
+    QCOMPARE(Form1->TrackBar1->value(), 5);
+    const QRect cell = Form1->RegionView->CellRectOnView(tune, 1);
+    QCOMPARE(Form1->TrackBar1->x(), Form1->RegionView->x() + cell.left() - 5);
+    QCOMPARE(Form1->TrackBar1->width(), cell.width() + 10);
+
+    Form1->TrackBar1->setFocus();
+    QTest::keyClick(Form1->TrackBar1, Qt::Key_Right);
+    QCOMPARE(Form1->Document->GetCellParam(tune, 1, true)->GetValueText(), std::string("6"));
+    QCOMPARE(Grid().Cells(tune, 1), std::string("6"));
+
+    // The low member of a range pair spans both pair columns.
+    Click(Column("hikey"), 2);
+    QVERIFY(Form1->TrackBar1->isVisible());
+    QCOMPARE(Form1->TrackBar1->x(),
+             Form1->RegionView->x() + Form1->RegionView->CellRectOnView(Column("lokey"), 2).left() -
+                 5);
+
+    const int trigger = Column("trigger");
+    Click(trigger, 2);
+    QVERIFY(Form1->ComboBox1->isVisible());
+    QVERIFY(!Form1->TrackBar1->isVisible());
+    QCOMPARE(Form1->ComboBox1->currentText(), QString("release"));
+    Form1->ComboBox1->setFocus();
+    QTest::keyClick(Form1->ComboBox1, Qt::Key_Down);
+    QCOMPARE(Grid().Cells(trigger, 2), Form1->ComboBox1->currentText().toStdString());
+    QCOMPARE(Form1->Document->GetCellParam(trigger, 2, true)->GetValueText(),
+             Grid().Cells(trigger, 2));
+    QVERIFY(Grid().Cells(trigger, 2) != "release");
+
+    Click(Column("sample"), 1);
+    QVERIFY(Form1->ComboBox1->isVisible()); // the document's sample list is not empty
+    Form1->RegionViewTopLeftChanged();
+    QVERIFY(!Form1->ComboBox1->isVisible());
+}
+
+void tst_MainWindow::inputControlsFollowTheViewMenu() {
+    Start();
+    Click(Column("sample"), 1);
+    // A new document has no samples: the button offers to add some.
+    QVERIFY(Form1->Button1->isVisible());
+    QCOMPARE(Form1->Button1->text(), QString("Add"));
+    Form1->InputControls1->trigger();
+    QVERIFY(!Form1->Button1->isVisible());
+    Click(Column("lokey"), 1);
+    QVERIFY(!Form1->TrackBar1->isVisible());
+    Form1->InputControls1->trigger();
+    Click(Column("hikey"), 1);
+    QVERIFY(Form1->TrackBar1->isVisible());
+}
+
+void tst_MainWindow::scrollRestore_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("restored");
+    QTest::newRow("last page, 30 to 35 rows") << 10 << 5 << 10;
+    QTest::newRow("unchanged count") << 10 << 0 << 10;
+    QTest::newRow("earlier page") << 4 << 5 << 9;
+}
+
+void tst_MainWindow::scrollRestore() {
+    QFETCH(int, top);
+    QFETCH(int, added);
+    QFETCH(int, restored);
+    std::string text;
+    for (int i = 0; i < 29; ++i)
+        text += "<region> sample=s" + std::to_string(100 + i) + ".wav\n";
+    Start({Write("a.sfz", text)});
+    QCOMPARE(Grid().RowCount(), 30);
+    // Room for the header and 20 whole rows.
+    GridView* view = Form1->RegionView;
+    const int rowHeight = Grid().DefaultRowHeight();
+    const int frame = view->height() - view->viewport()->height();
+    view->setFixedHeight(21 * rowHeight + rowHeight / 2 + frame);
+    QTRY_COMPARE(Grid().VisibleRowCount(), 20);
+    Grid().SetTopRow(top);
+    QCOMPARE(Grid().TopRow(), top);
+    for (int i = 0; i < added; ++i)
+        Form1->Document->AddRegion();
+    Form1->RefreshView();
+    QCOMPARE(Grid().RowCount(), 30 + added);
+    QCOMPARE(Grid().TopRow(), restored);
+}
+
+void tst_MainWindow::invalidFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("control byte") << QByteArray("<region> sample=a.wav\n\x01\n", 25) << 1;
+    QTest::newRow("no region") << QByteArray("// only a comment\n") << 1;
+}
+
+void tst_MainWindow::invalidFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    const std::string path = Write("bad.sfz", bytes.toStdString());
+    Start();
+    Open(path);
+    QCOMPARE(Answers.Log.size(), 2u);
+    QCOMPARE(Answers.Log[1].Kind, DialogKind::Plain);
+    QCOMPARE(Answers.Log[1].Text, std::string("Not a valid sfz file"));
+    QVERIFY(!Form1->Document->HasFile);
+    QCOMPARE(Form1->Document->FullPath, std::string());
+    QCOMPARE(Form1->Document->CountRegions(), rows);
+    QCOMPARE(Form1->windowTitle(), QString::fromUtf8(MainTitle));
+    QCOMPARE(Form1->RecentFiles.Count(), 0);
+    // The common ending of an open still runs.
+    QVERIFY(Form1->Reopen1->isEnabled());
+}
+
+void tst_MainWindow::unreadableFileIsReported() {
+    Start();
+    const std::string path = Files->Path + "/gone.sfz";
+    Open(path);
+    QCOMPARE(Answers.Log.size(), 3u);
+    QCOMPARE(Answers.Log[1].Kind, DialogKind::Warning);
+    QVERIFY(Answers.Log[1].Text.starts_with("Could not read file\n" + path + "\n"));
+    QCOMPARE(Answers.Log[2].Text, std::string("Not a valid sfz file"));
+    QVERIFY(!Form1->Document->HasFile);
+    QCOMPARE(Form1->Document->CountRegions(), 1);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
