@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <RtMidi.h>
+#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -53,6 +54,7 @@ private slots:
     void keyRangeFromMidiWithCtrl_data();
     void keyRangeFromMidiWithCtrl();
     void keysWithoutCtrlChangeNothing();
+    void threadThatWillNotEndIsKept();
 
 private:
     int RowOf(const char* sample) const;
@@ -414,6 +416,38 @@ void tst_AuditionControls::keysWithoutCtrlChangeNothing() {
     QCOMPARE(Thread()->LastLow, -1);
     QCOMPARE(Thread()->PendingHigh, -1);
     Release(50);
+}
+
+void tst_AuditionControls::threadThatWillNotEndIsKept() {
+    void* library = dlopen(STUCK_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY(library);
+    auto release = reinterpret_cast<void (*)()>(dlsym(library, "StuckPluginRelease"));
+    auto rendering = reinterpret_cast<bool (*)()>(dlsym(library, "StuckPluginRendering"));
+    auto closed = reinterpret_cast<bool (*)()>(dlsym(library, "StuckPluginClosed"));
+    QVERIFY(release && rendering && closed);
+    Form1->PlayerPath = STUCK_PLUGIN;
+    Form1->RestartAudio();
+    AudioThread* stuck = Thread();
+    QVERIFY(stuck);
+    QTRY_VERIFY(rendering());
+    Form1->Auditioning = false;
+    Form1->RestartAudio();
+    QCOMPARE(Thread(), nullptr);
+    QVERIFY(!Form1->MidiTimer->isActive());
+    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Warning);
+    QCOMPARE(Answers.Log[0].Text, std::string("Audio not closed"));
+    // Its body may still call the player: the object and the player stay.
+    QCOMPARE(Form1->StuckAudioThreads, std::vector<AudioThread*>{stuck});
+    QVERIFY(stuck->Effect);
+    QVERIFY(!closed());
+    release();
+    QTRY_VERIFY(stuck->Finished());
+    // Once it has ended, the window's going frees it.
+    Form1->EndAuditionControls();
+    QVERIFY(Form1->StuckAudioThreads.empty());
+    QVERIFY(closed());
+    dlclose(library);
 }
 
 QTEST_MAIN(tst_AuditionControls)
