@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -49,6 +51,7 @@ private slots:
     void secondFunctionKeyOnlyReplacesTheHeldNote();
     void autoRepeatAndMissingRegionPlayNothing();
     void anyKeyReleaseOrLeavingThePageReleases();
+    void inputControlsPassTheirKeys();
     void timerShowsOverloadAndPreviewState();
     void timerFollowsHeldKeys();
     void keyRangeFromMidiWithCtrl_data();
@@ -306,6 +309,17 @@ void tst_AuditionControls::anyKeyReleaseOrLeavingThePageReleases() {
     QTRY_COMPARE(Thread()->KeyVelocity[50].load(), 90);
     Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
     QTRY_COMPARE(Thread()->KeyVelocity[50].load(), 0);
+}
+
+void tst_AuditionControls::inputControlsPassTheirKeys() {
+    PutCursor(1, RowOf("ranged.wav"));
+    const QList<QWidget*> controls{Form1->TrackBar1, Form1->ComboBox1, Form1->Button1};
+    for (QWidget* control : controls) {
+        QTest::keyPress(control, Qt::Key_F6);
+        QTRY_COMPARE(Thread()->KeyVelocity[64].load(), 100);
+        QTest::keyRelease(control, Qt::Key_F6);
+        QTRY_COMPARE(Thread()->KeyVelocity[64].load(), 0);
+    }
 }
 
 void tst_AuditionControls::timerShowsOverloadAndPreviewState() {
