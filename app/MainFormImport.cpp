@@ -70,9 +70,7 @@ void TForm1::ImportClick() {
     if (!canClose)
         return;
 
-    delete Document;
-    Document = new SfzInstrument;
-    CurrentSampleList = &Document->SampleNames;
+    ReplaceDocument(); // unlike New, no opcodes on the head region
 
     LogLines.Clear();
     reader.ReadSoundfont(path, preset, Document, nullptr, &LogLines, nullptr, 0, 0,
@@ -82,8 +80,6 @@ void TForm1::ImportClick() {
 
     PageControl1->setCurrentWidget(RegionTab);
     RefreshView();
-    if (LogLines.Count() > 0)
-        Log->show();
     UndoClear(&Document->Journal);
 
     if (AudioThread* thread = CurrentAudioThread.load())

@@ -128,6 +128,9 @@ private slots:
     void failedExtractionIsTriedAgain();
     void saveSamplesQuestion_data();
     void saveSamplesQuestion();
+    void saveAsOffersTheProposedPath_data();
+    void saveAsOffersTheProposedPath();
+    void saveQuestionGuardsTheImport();
     void realBank();
 
 private:
@@ -164,9 +167,6 @@ void tst_Import::init() {
 
 void tst_Import::cleanup() {
     fs::current_path(SavedDirectory);
-    delete Form1->Document;
-    Form1->Document = nullptr;
-    CurrentSampleList = nullptr;
     DestroyForms();
     Files.reset();
     Config.reset();
@@ -493,6 +493,67 @@ void tst_Import::saveSamplesQuestion() {
     Answers.Log.clear();
     Form1->SaveSamplesStep(document);
     QCOMPARE(Messages().empty(), written);
+}
+
+void tst_Import::saveAsOffersTheProposedPath_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Save samples: Yes") << true;
+    QTest::newRow("Save samples: No") << false;
+}
+
+void tst_Import::saveAsOffersTheProposedPath() {
+    QFETCH(bool, yes);
+    Import(WriteBank(TwoSampleBank({"Grand"})));
+    const fs::path target = Folder() / "songs" / "grand.sfz";
+    fs::create_directories(target.parent_path());
+    Answers.Log.clear();
+    Answers.AnswerFile(target.string());
+    Answers.Answer(yes ? DialogResult::Yes : DialogResult::No);
+
+    Form1->Save1->trigger();
+
+    QCOMPARE(Answers.Log[0].Type, ScriptedDialogs::Asked::What::SaveFile);
+    QCOMPARE(Answers.Log[0].Request.FileName, (Folder() / "bank.sfz").string());
+    QCOMPARE(Messages(), Lines{"Save samples"});
+    const std::string text = FileText(target);
+    QVERIFY(text.find("sample=Tone.wav") != std::string::npos);
+    QVERIFY(text.find("sample=Bell.wav") != std::string::npos);
+    QCOMPARE(fs::exists(target.parent_path() / "Tone.wav"), yes);
+    QCOMPARE(fs::exists(target.parent_path() / "Bell.wav"), yes);
+    QVERIFY(!fs::exists(Folder() / "Tone.wav"));
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t{0});
+
+    // Samples left waiting are offered again by the next save.
+    Answers.Log.clear();
+    Answers.Answer(DialogResult::Yes);
+    Form1->Save1->trigger();
+    QCOMPARE(Messages(), yes ? Lines{} : Lines{"Save samples"});
+    QVERIFY(fs::exists(target.parent_path() / "Bell.wav"));
+}
+
+void tst_Import::saveQuestionGuardsTheImport() {
+    Import(WriteBank(TwoSampleBank({"Grand"})));
+    SfzInstrument* imported = Form1->Document;
+    QCOMPARE(Messages(), Lines{});
+    imported->AddRegion();
+    QVERIFY(imported->Journal.Modified);
+
+    // Cancel keeps the changed document and the remembered folder.
+    Form1->LastSoundfontPath = "/elsewhere/";
+    Answers.Answer(DialogResult::Cancel);
+    Import(WriteBank(TwoSampleBank({"Other"}), "other.sf2"));
+    QCOMPARE(Messages(), Lines{"Do you want to save the changes you have made?"});
+    QCOMPARE(Form1->Document, imported);
+    QCOMPARE(Form1->LastSoundfontPath, std::string("/elsewhere/"));
+
+    // No discards the changes; the new import leaves nothing to save, so closing asks nothing.
+    Answers.Log.clear();
+    Answers.Answer(DialogResult::No);
+    Import(Folder().string() + "/other.sf2");
+    QCOMPARE(Form1->Document->ShortName, std::string("Other"));
+    Answers.Log.clear();
+    QVERIFY(Form1->close());
+    QCOMPARE(Messages(), Lines{});
 }
 
 void tst_Import::realBank() {
