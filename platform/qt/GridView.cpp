@@ -55,11 +55,28 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     Editor->hide();
     Editor->installEventFilter(this);
 
-    Data.SetTextWidthFunction(
-        [this](std::string_view text) { return fontMetrics().horizontalAdvance(ToQt(text)); });
+    Data.SetTextWidthFunction([this](std::string_view text) { return TextWidth(text); });
     Data.SetObserver(this);
     Data.SetClientSize(viewport()->width(), viewport()->height());
     SyncScrollBars();
+}
+
+// Fills measure every cell; their texts repeat a lot, and shaping each anew is slow.
+int GridView::TextWidth(std::string_view text) {
+    std::string key(text);
+    if (auto found = Widths.find(key); found != Widths.end())
+        return found->second;
+    if (Widths.size() >= 65536)
+        Widths.clear();
+    const int width = fontMetrics().horizontalAdvance(ToQt(text));
+    Widths.emplace(std::move(key), width);
+    return width;
+}
+
+void GridView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        Widths.clear();
+    QAbstractScrollArea::changeEvent(event);
 }
 
 GridView::~GridView() {

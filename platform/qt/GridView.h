@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 class QLineEdit;
 class QPainter;
@@ -97,6 +99,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void CellChanged(int col, int row) override;
@@ -104,6 +107,7 @@ private:
     void SelectionChanged() override;
     void TopLeftChanged() override;
 
+    int TextWidth(std::string_view text); // in the view's font, remembered per text
     void PaintCell(QPainter& painter, int col, int row, const PixelRect& rect);
     bool Navigate(int key, Qt::KeyboardModifiers modifiers); // true when the key moved the cursor
     void SyncScrollBars();
@@ -114,6 +118,7 @@ private:
     int SizingEdgeAt(int x, int y) const; // the column whose right edge is under the point
 
     TStringGrid Data;
+    std::unordered_map<std::string, int> Widths;
     QLineEdit* Editor = nullptr;
     QPointer<QMenu> Popup;
     QList<QKeySequence> PassThrough;
