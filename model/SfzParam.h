@@ -34,14 +34,15 @@ public:
     // Parses the cell's own value text again (a list may have learnt it since).
     void Reparse();
 
+    // What a pass over the values reads comes first, so that it shares a cache line.
     int32_t DefIndex = 0;
     ValueCell Cell;
+    int32_t GroupId = -999999;
     SfzParamDef* Def = nullptr;
     SfzParam* Next = nullptr; // owned
     SfzRegion* Owner = nullptr;
     int32_t Max = 0;
     int32_t Min = 0;
-    int32_t GroupId = -999999;
 
 private:
     template <class Store> void Change(Store store, bool clearsPlaceholder);

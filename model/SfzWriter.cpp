@@ -151,7 +151,8 @@ bool SameCell(const ValueCell& a, const ValueCell& b) {
 // another. A batch's values stay in the cache for the work on its rows.
 class RowValues {
 public:
-    explicit RowValues(const std::vector<SfzRegion*>& rows) : Rows(rows) {}
+    // Texts: the pass reads the pooled texts of the values too (writing does).
+    RowValues(const std::vector<SfzRegion*>& rows, bool texts) : Rows(rows), Texts(texts) {}
 
     // The values of row n in list order; rows are asked for in order.
     const std::vector<SfzParam*>& Of(size_t n) {
@@ -183,12 +184,13 @@ private:
                 }
         }
         // The pooled texts the batch shows (sample names mostly) lie anywhere: fetch them too.
-        for (size_t j = 0; j < count; ++j)
+        for (size_t j = 0; j < count && Texts; ++j)
             for (const SfzParam* p : Lists[j])
                 p->Def->PrefetchValueText(p->Cell);
     }
 
     const std::vector<SfzRegion*>& Rows;
+    bool Texts;
     std::vector<SfzParam*> Lists[Batch];
     size_t First = SIZE_MAX;
 };
@@ -202,7 +204,7 @@ public:
 
     // Pass 1 over every region; then AssignRow for each row in order.
     void ObserveAll() {
-        RowValues values(Rows);
+        RowValues values(Rows, false);
         for (size_t i = 1; i <= Rows.size(); ++i)
             Observe(i, values.Of(i - 1));
         for (GroupSlot& s : Slots) {
@@ -343,7 +345,7 @@ std::vector<SfzRegion*> RowsOf(const SfzInstrument& document) {
 // as the ids of its values are final, so a writer visits each region once more at most.
 template <class Done>
 void AssignGroupsOf(const std::vector<SfzRegion*>& rows, int mode, Done done) {
-    RowValues values(rows);
+    RowValues values(rows, true);
     if (mode == SfzNoGroups) {
         for (size_t n = 0; n < rows.size(); ++n) {
             for (SfzParam* p : values.Of(n))
