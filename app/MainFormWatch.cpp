@@ -92,6 +92,7 @@ void TForm1::AutoReloadClick() {}
 void TForm1::PreviewClick() {
     if (!Document)
         return;
+    CommitCellEdits();
     if (Document->HasFile)
         PreviewNow();
     else

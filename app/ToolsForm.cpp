@@ -484,6 +484,7 @@ void TTools::DoitClick() {
         Refuse("Please enter a number", GroupEdit);
         return;
     }
+    Form1->CommitCellEdits();
     Form1->UndoGroup(true);
     Form1->Document->ApplyTool(Def, Action, Value, Scope == SelectedScope);
     Form1->RefreshView();
@@ -507,6 +508,7 @@ void TTools::OkClick() {
                        : SpreadUpward->isChecked()  ? "upward"
                                                     : nullptr;
     const bool selectedOnly = SelectedRegions->isChecked();
+    Form1->CommitCellEdits();
     SfzInstrument* document = Form1->Document;
     Form1->UndoGroup(true);
     if (word)
