@@ -77,7 +77,7 @@ std::vector<std::string> WriteStoredSettings(StringList& list, StoredSettings& s
     list.SetValues("midiIn", s.MidiInName.empty() ? "None" : s.MidiInName);
     list.SetValues("waveOut", s.WaveOutName.empty() ? "None" : s.WaveOutName);
     if (s.PlayerPath.empty())
-        s.PlayerPath = " ";
+        s.PlayerPath.assign(1, ' '); // not = " ": g++ 12 warns falsely (-Wrestrict)
     list.SetValues("sfzpath", s.PlayerPath);
     std::vector<std::string> removed;
     for (int i = 0; i < MaxRecentFiles; ++i) {
