@@ -116,6 +116,19 @@ bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal) {
            journal->Newest->Older != nullptr && journal->Cursor == nullptr;
 }
 
+namespace {
+
+// Copies an entry's snapshot back into its cell and makes it the cursor.
+void BringBack(UndoJournal& journal, UndoEntry* entry) {
+    *entry->Target = entry->Snapshot;
+    ++journal.Revision;
+    journal.Cursor = entry;
+    journal.Modified = ModifiedAt(journal, entry);
+    journal.ChangedSincePreview = 1;
+}
+
+} // namespace
+
 bool UndoStep(UndoJournal* journal) {
     if (journal == nullptr || journal->Newest == nullptr)
         return false;
@@ -124,11 +137,7 @@ bool UndoStep(UndoJournal* journal) {
         entry = entry->Older;
     if (entry == nullptr)
         return false;
-    *entry->Target = entry->Snapshot;
-    ++journal->Revision;
-    journal->Cursor = entry;
-    journal->Modified = ModifiedAt(*journal, entry);
-    journal->ChangedSincePreview = 1;
+    BringBack(*journal, entry);
     return true;
 }
 
@@ -140,11 +149,7 @@ bool RedoStep(UndoJournal* journal) {
         entry = entry->Newer;
     if (entry == nullptr)
         return false;
-    *entry->Target = entry->Snapshot;
-    ++journal->Revision;
-    journal->Cursor = entry;
-    journal->Modified = ModifiedAt(*journal, entry);
-    journal->ChangedSincePreview = 1;
+    BringBack(*journal, entry);
     return true;
 }
 
