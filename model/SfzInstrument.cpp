@@ -5,7 +5,6 @@
 #include "platform/core/DataGrid.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_set>
 
 SfzInstrument::SfzInstrument() : Holder(std::make_unique<ObjectHolder>(this)) {
@@ -252,23 +251,28 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
         KeyPart(*param, primaryColumn, primaryAscending, primary);
         KeyPart(*param, secondaryColumn, secondaryAscending, secondary);
     }
-    char order[16];
-    std::snprintf(order, sizeof order, "%8X",
-                  static_cast<unsigned>(static_cast<uint32_t>(chainIndex) + 0x80000000u));
-    SortKey = primary + secondary + order;
-    PrimarySortKey = primary;
+    // The chain index as eight upper-case hex digits, offset so that negative numbers would
+    // still sort first.
+    static const char digits[] = "0123456789ABCDEF";
+    char order[8];
+    uint32_t n = static_cast<uint32_t>(chainIndex) + 0x80000000u;
+    for (int i = 7; i >= 0; --i, n >>= 4)
+        order[i] = digits[n & 15];
+    SortKey.assign(primary).append(secondary).append(order, sizeof order);
+    PrimarySortKey.assign(primary);
     sortList.AddObject(SortKey, Holder.get());
 }
 
 void SfzInstrument::SortRegions() {
-    StringList sortList;
+    SortList.Clear();
     int index = 0;
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next, ++index)
         if (region->IsActive())
             region->BuildSortKey(SortColumn, SortAscending, SecondSortColumn, SecondSortAscending,
-                                 index, sortList);
-    sortList.Sort();
-    for (int i = 0; i < sortList.Count(); ++i)
-        sortList.Objects(i)->As<SfzRegion>()->Row = i + 1;
+                                 index, SortList);
+    SortList.Sort();
+    for (int i = 0; i < SortList.Count(); ++i)
+        SortList.Objects(i)->As<SfzRegion>()->Row = i + 1;
+    SortList.Clear();
     RowIndexValid = false;
 }

@@ -93,6 +93,9 @@ private:
     mutable bool RowIndexValid = false;
     void BuildRowIndex() const;
 
+    // The keys of a sort; kept empty between sorts, with its storage, for the next one.
+    StringList SortList;
+
     // Sample look-ups by exact name and by path, kept up to date by the sample operations.
     std::unordered_map<std::string, SfzSample*> SamplesByName;
     std::unordered_map<std::string, SfzSample*> SamplesByPath;

@@ -34,16 +34,17 @@ std::unique_ptr<SfzInstrument> MakeDocument(int regions) {
     return doc;
 }
 
-// The refresh of the region grid: columns, sort by the second column, fill every row.
+// The refresh of the region grid as the main window does it on its one grid: empty it, add the
+// columns, sort by the second column, fill every row.
 void SortAndFill(benchmark::State& state) {
     ClearOpcodeCatalogue();
     BuildOpcodeCatalogue();
     const auto doc = MakeDocument(static_cast<int>(state.range(0)));
     doc->SortColumn = 2;
+    TStringGrid grid;
     for (auto _ : state) {
-        TStringGrid grid;
-        grid.SetColCount(1);
         grid.SetRowCount(1);
+        grid.SetColCount(0);
         doc->MarkUsedOpcodes();
         OpcodeCatalogue->AddGridColumns(grid, false);
         doc->SortRegions();

@@ -20,6 +20,8 @@ TStringGrid::Cell* TStringGrid::CellAt(int col, int row, bool create) {
     if (col >= static_cast<int>(cells.size())) {
         if (!create)
             return nullptr;
+        if (cells.empty())
+            cells.reserve(ColumnCount); // one allocation for a row filled left to right
         cells.resize(col + 1);
     }
     return &cells[col];
@@ -30,7 +32,12 @@ void TStringGrid::SetRowCount(int count) {
     count = std::max(count, 1);
     if (count == RowCount())
         return;
-    Rows.resize(count);
+    // Rows dropped keep their storage for the next fill; their cells go now.
+    for (int row = count; row < RowTotal; ++row)
+        Rows[row].clear();
+    if (count > static_cast<int>(Rows.size()))
+        Rows.resize(count);
+    RowTotal = count;
     Settle(before, true);
 }
 

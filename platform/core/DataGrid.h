@@ -50,7 +50,7 @@ class TStringGrid {
 public:
     TStringGrid();
 
-    int RowCount() const { return static_cast<int>(Rows.size()); }
+    int RowCount() const { return RowTotal; }
     int ColCount() const { return ColumnCount; }
     void SetRowCount(int count);
     void SetColCount(int count);
@@ -135,7 +135,10 @@ private:
     // Clamps, then tells the observer what changed since before.
     void Settle(const Position& before, bool layout);
 
-    std::vector<std::vector<Cell>> Rows; // a row may be shorter than ColCount: missing cells are ""
+    // A row may be shorter than ColCount: missing cells are "". Rows beyond RowTotal are empty
+    // and keep their capacity for the next fill.
+    std::vector<std::vector<Cell>> Rows;
+    int RowTotal = 5;
     std::vector<int> Widths;
     int ColumnCount = 5;
     int FixedRowCount = 1;

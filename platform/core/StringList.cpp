@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 const std::string EmptyText;
@@ -44,6 +45,21 @@ uint64_t LowerWord(uint64_t x) {
     return x | (capital >> 2);
 }
 
+// Up to eight bytes as a little-endian word, the rest zero; no library call for short tails.
+uint64_t LoadTail(const char* p, size_t n) {
+    uint64_t word = 0;
+    if (n >= 4) {
+        uint32_t low = 0;
+        uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4); // overlaps the low half when n < 8
+        return low | (static_cast<uint64_t>(high) << ((n - 4) * 8));
+    }
+    for (size_t i = 0; i < n; ++i)
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (i * 8);
+    return word;
+}
+
 // 32 bits of a hash of the text, eight bytes at a time; blind hashes fold ASCII capitals.
 uint32_t HashText(std::string_view text, bool blind) {
     constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
@@ -52,8 +68,11 @@ uint32_t HashText(std::string_view text, bool blind) {
     size_t left = text.size();
     while (left > 0) {
         uint64_t word = 0;
-        const size_t n = left < 8 ? left : 8;
-        std::memcpy(&word, p, n);
+        size_t n = 8;
+        if (left >= 8)
+            std::memcpy(&word, p, 8);
+        else
+            word = LoadTail(p, n = left);
         if (blind)
             word = LowerWord(word);
         h = (h ^ word) * k;
@@ -87,7 +106,18 @@ std::string Quoted(const std::string& text) {
 
 int CompareTextBlind(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        x = LowerWord(x);
+        y = LowerWord(y);
+        if (x != y) // the first byte that differs decides: compare as big-endian words
+            return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+    for (; i < n; ++i) {
         const int d = LowerByte(a[i]) - LowerByte(b[i]);
         if (d != 0)
             return d;
@@ -157,8 +187,16 @@ int StringList::Add(const std::string& text) {
     return AddObject(text, nullptr);
 }
 
+int StringList::Add(std::string&& text) {
+    return AddObject(std::move(text), nullptr);
+}
+
 int StringList::AddObject(const std::string& text, ObjectHolder* object) {
-    List.push_back(Item{text, object});
+    return AddObject(std::string(text), object);
+}
+
+int StringList::AddObject(std::string&& text, ObjectHolder* object) {
+    List.push_back(Item{std::move(text), object});
     const int index = Count() - 1;
     Appended(index);
     return index;
@@ -288,9 +326,29 @@ std::string StringList::CommaText() const {
 }
 
 void StringList::Sort() {
-    std::stable_sort(List.begin(), List.end(), [](const Item& a, const Item& b) {
-        return CompareTextBlind(a.Text, b.Text) < 0;
+    // Positions are sorted, ties by position, which keeps the sort stable; then the items are
+    // gathered into that order in place, one cycle of the permutation at a time.
+    std::vector<uint32_t> order(List.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+        const int c = CompareTextBlind(List[a].Text, List[b].Text);
+        return c != 0 ? c < 0 : a < b;
     });
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        Item held = std::move(List[start]);
+        size_t to = start;
+        while (order[to] != start) {
+            const size_t from = order[to];
+            List[to] = std::move(List[from]);
+            order[to] = static_cast<uint32_t>(to);
+            to = from;
+        }
+        List[to] = std::move(held);
+        order[to] = static_cast<uint32_t>(to);
+    }
     Changed();
 }
 

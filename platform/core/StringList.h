@@ -25,7 +25,9 @@ public:
     void SetObject(int index, ObjectHolder* object);
 
     int Add(const std::string& text); // returns the new index
+    int Add(std::string&& text);
     int AddObject(const std::string& text, ObjectHolder* object);
+    int AddObject(std::string&& text, ObjectHolder* object);
     void Insert(int index, const std::string& text, ObjectHolder* object = nullptr);
     void Delete(int index);
     void Clear();

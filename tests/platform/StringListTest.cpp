@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ StringList Make(const std::vector<std::string>& texts) {
     for (const auto& text : texts)
         list.Add(text);
     return list;
+}
+
+// Case-blind comparison one byte at a time, as the list's rules state it.
+int ByteBlind(const std::string& a, const std::string& b) {
+    const auto lower = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + 32 : u;
+    };
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return lower(a[i]) < lower(b[i]) ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 // The answers of a plain scan, to hold the indexes against.
@@ -215,6 +229,60 @@ TEST(StringList, SortIsCaseBlindAndStable) {
     list.Sort();
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"_", "A", "a", "b", "\xc3\xa9"}));
     EXPECT_EQ(list.Objects(1), &holder);
+}
+
+// Word-at-a-time comparison agrees with the byte rule at every position of a 20-byte text,
+// for the letters' neighbours and bytes above 127.
+TEST(StringList, CompareTextBlindAgreesWithTheByteRule) {
+    const char edges[] = {'@', 'A', 'M',    'Z',    '[',    '`',    'a',    'm',
+                          'z', '{', '\x7f', '\x80', '\xc1', '\xe1', '\xff', 0};
+    const std::string base = "Sample_Piano_C4.wave";
+    for (size_t at = 0; at < base.size(); ++at)
+        for (const char x : edges)
+            for (const char y : edges) {
+                std::string a = base;
+                std::string b = base;
+                a[at] = x;
+                b[at] = y;
+                const int expected = ByteBlind(a, b);
+                const int got = CompareTextBlind(a, b);
+                EXPECT_EQ((got > 0) - (got < 0), expected) << at << " " << int(x) << " " << int(y);
+                const std::string prefix = a.substr(0, at + 1);
+                const int shorter = CompareTextBlind(prefix, b);
+                EXPECT_EQ((shorter > 0) - (shorter < 0), ByteBlind(prefix, b)) << at;
+            }
+    EXPECT_LT(CompareTextBlind("abcdefgh", "ABCDEFGHI"), 0);
+    EXPECT_GT(CompareTextBlind("abcdefghj", "ABCDEFGHI"), 0);
+    EXPECT_EQ(CompareTextBlind("Sample_PIANO", "sample_piano"), 0);
+}
+
+// Many texts sharing prefixes, differing in case and length, with repeats: the sort gives the
+// order of a stable sort by the case-blind comparison, and objects travel with their texts.
+TEST(StringList, SortMatchesAStableCaseBlindSort) {
+    const char* const parts[] = {"a", "A", "ab", "aB", "b", "", "_", "\xe9", "z", "Z"};
+    std::vector<std::unique_ptr<ObjectHolder>> holders;
+    std::vector<int> owners(600);
+    StringList list;
+    uint32_t s = 7;
+    for (int i = 0; i < 600; ++i) {
+        std::string text;
+        for (int k = (i * 7) % 4; k >= 0; --k) {
+            s = s * 1103515245u + 12345u;
+            text += parts[(s >> 16) % 10];
+        }
+        holders.push_back(std::make_unique<ObjectHolder>(&owners[i]));
+        list.AddObject(text, holders.back().get());
+    }
+    std::vector<StringList::Item> expected = list.Items();
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return ByteBlind(a.Text, b.Text) < 0; });
+    list.Sort();
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list[i], expected[i].Text) << i;
+        EXPECT_EQ(list.Objects(i), expected[i].Object) << i;
+    }
+    EXPECT_EQ(list.IndexOf(expected[0].Text), 0);
 }
 
 } // namespace

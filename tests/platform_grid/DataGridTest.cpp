@@ -101,6 +101,17 @@ TEST(DataGrid, CellsOutsideReadEmptyAndIgnoreWrites) {
     grid.SetRowCount(3);
     EXPECT_EQ(grid.Cells(2, 2), "");
     EXPECT_EQ(grid.Objects(2, 2), nullptr);
+
+    // So are rows cut off while the columns stay, as when the window empties its grid to refill it.
+    grid.SetCell(1, 2, "y");
+    grid.SetObject(0, 2, &holder);
+    grid.SetRowCount(1);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.Cells(1, 2), "");
+    EXPECT_EQ(grid.Objects(0, 2), nullptr);
+    grid.SetCell(2, 2, "z");
+    EXPECT_EQ(grid.Cells(2, 2), "z");
+    EXPECT_EQ(grid.Cells(1, 2), "");
 }
 
 TEST(DataGrid, ClearRowEmptiesTextsAndKeepsObjects) {
