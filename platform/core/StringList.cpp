@@ -352,7 +352,7 @@ void StringList::Sort() {
     Changed();
 }
 
-const std::vector<StringList::Item>& StringList::Items() const {
+const StringList::ItemVector& StringList::Items() const {
     return List;
 }
 
@@ -386,6 +386,35 @@ bool SameKey(bool blind, std::string_view a, std::string_view b) {
 }
 } // namespace
 
+namespace {
+uint64_t MakeSlot(uint32_t hash, int position) {
+    return (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(position) + 1u);
+}
+uint32_t SlotHash(uint64_t slot) {
+    return static_cast<uint32_t>(slot >> 32);
+}
+int SlotPosition(uint64_t slot) {
+    return static_cast<int>(static_cast<uint32_t>(slot) - 1);
+}
+
+// The filter word of a hash and the three bits it sets there.
+struct FilterBits {
+    size_t Word;
+    uint64_t Bits;
+};
+FilterBits FilterOf(uint32_t hash, size_t words) {
+    const uint64_t m = hash * 0x9E3779B97F4A7C15ull;
+    const uint64_t bits =
+        (1ull << (m & 63)) | (1ull << ((m >> 6) & 63)) | (1ull << ((m >> 12) & 63));
+    return {static_cast<size_t>(m >> 40) & (words - 1), bits};
+}
+} // namespace
+
+bool StringList::MayHold(const PositionIndex& index, uint32_t hash) {
+    const FilterBits f = FilterOf(hash, index.Filter.size());
+    return (index.Filter[f.Word] & f.Bits) == f.Bits;
+}
+
 int StringList::Find(KeyKind kind, std::string_view key) const {
     const bool blind = kind != KeyKind::Exact;
     if (Count() <= ScanLimit) {
@@ -397,54 +426,106 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
     }
     const PositionIndex& index = IndexFor(kind);
     const uint32_t hash = HashText(key, blind);
-    const size_t mask = index.Slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint64_t slot = index.Slots[i];
-        if (slot == 0)
-            return -1;
-        if (static_cast<uint32_t>(slot >> 32) != hash)
+    std::string_view candidate;
+    // The table holds earlier positions than the pending ones: it answers first.
+    if (MayHold(index, hash)) {
+        const size_t mask = index.Slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = index.Slots[i];
+            if (slot == 0)
+                break;
+            if (SlotHash(slot) != hash)
+                continue;
+            const int position = SlotPosition(slot);
+            KeyOf(kind, position, candidate);
+            if (SameKey(blind, candidate, key))
+                return position;
+        }
+    }
+    for (int k = 0; k < index.PendingCount; ++k) {
+        const uint64_t slot = index.Pending[k];
+        if (SlotHash(slot) != hash)
             continue;
-        const int position = static_cast<int>(static_cast<uint32_t>(slot) - 1);
-        std::string_view candidate;
+        const int position = SlotPosition(slot);
         KeyOf(kind, position, candidate);
         if (SameKey(blind, candidate, key))
             return position;
     }
+    return -1;
 }
 
 void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const {
     std::string_view key;
     if (!KeyOf(kind, position, key))
         return;
-    if ((index.Used + 1) * 2 > index.Slots.size()) {
-        // Twice the size; slots move by their stored hashes, the texts are not read.
-        std::vector<uint64_t> old = std::move(index.Slots);
-        index.Slots.assign(std::max<size_t>(16, old.size() * 2), 0);
-        const size_t mask = index.Slots.size() - 1;
-        for (const uint64_t slot : old) {
-            if (slot == 0)
-                continue;
-            size_t i = (slot >> 32) & mask;
-            while (index.Slots[i] != 0)
-                i = (i + 1) & mask;
-            index.Slots[i] = slot;
-        }
-    }
+    if ((index.Used + 1) * 2 > index.Slots.size())
+        Grow(index);
+    const uint32_t hash = HashText(key, kind != KeyKind::Exact);
+    const FilterBits f = FilterOf(hash, index.Filter.size());
+    index.Filter[f.Word] |= f.Bits;
+    index.Pending[index.PendingCount++] = MakeSlot(hash, position);
+    ++index.Used;
+    if (index.PendingCount == PendingLimit)
+        Flush(kind, index);
+}
+
+void StringList::Flush(KeyKind kind, PositionIndex& index) const {
+    const size_t mask = index.Slots.size() - 1;
+    // The table lines are fetched together, so that their misses overlap.
+    for (int k = 0; k < index.PendingCount; ++k)
+        __builtin_prefetch(&index.Slots[SlotHash(index.Pending[k]) & mask], 1);
+    for (int k = 0; k < index.PendingCount; ++k)
+        Place(kind, index, index.Pending[k]);
+    index.PendingCount = 0;
+}
+
+void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const {
     const bool blind = kind != KeyKind::Exact;
-    const uint32_t hash = HashText(key, blind);
+    const uint32_t hash = SlotHash(entry);
+    std::string_view key;
+    KeyOf(kind, SlotPosition(entry), key);
     const size_t mask = index.Slots.size() - 1;
     size_t i = hash & mask;
     for (; index.Slots[i] != 0; i = (i + 1) & mask) {
         const uint64_t slot = index.Slots[i];
-        if (static_cast<uint32_t>(slot >> 32) != hash)
+        if (SlotHash(slot) != hash)
             continue;
         std::string_view held;
-        KeyOf(kind, static_cast<int>(static_cast<uint32_t>(slot) - 1), held);
-        if (SameKey(blind, held, key))
-            return; // an earlier position holds the key
+        KeyOf(kind, SlotPosition(slot), held);
+        if (SameKey(blind, held, key)) {
+            --index.Used; // an earlier position holds the key
+            return;
+        }
     }
-    index.Slots[i] = (static_cast<uint64_t>(hash) << 32) | (static_cast<uint32_t>(position) + 1u);
-    ++index.Used;
+    index.Slots[i] = entry;
+}
+
+void StringList::Reset(PositionIndex& index, size_t size) {
+    index.Slots.assign(size, 0);
+    index.Filter.assign(std::max<size_t>(1, size / 16), 0);
+}
+
+void StringList::Grow(PositionIndex& index) {
+    // Twice the size; slots move by their stored hashes, the texts are not read. The filter
+    // is made anew from the same hashes, the pending ones included.
+    PositionIndex::Words old = std::move(index.Slots);
+    Reset(index, std::max<size_t>(16, old.size() * 2));
+    const size_t mask = index.Slots.size() - 1;
+    const auto mark = [&index](uint32_t hash) {
+        const FilterBits f = FilterOf(hash, index.Filter.size());
+        index.Filter[f.Word] |= f.Bits;
+    };
+    for (const uint64_t slot : old) {
+        if (slot == 0)
+            continue;
+        size_t i = SlotHash(slot) & mask;
+        while (index.Slots[i] != 0)
+            i = (i + 1) & mask;
+        index.Slots[i] = slot;
+        mark(SlotHash(slot));
+    }
+    for (int k = 0; k < index.PendingCount; ++k)
+        mark(SlotHash(index.Pending[k]));
 }
 
 const StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
@@ -457,8 +538,9 @@ const StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
         size_t size = 16;
         while (size < List.size() * 2 + 2)
             size *= 2;
-        index.Slots.assign(size, 0);
+        Reset(index, size);
         index.Used = 0;
+        index.PendingCount = 0;
         for (int i = 0; i < Count(); ++i)
             Insert(kind, index, i);
         index.Valid = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/LargeArray.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@ public:
         std::string Text;
         ObjectHolder* Object = nullptr;
     };
+    using ItemVector = std::vector<Item, LargeArrayAllocator<Item>>;
 
     int Count() const;
     const std::string& operator[](int index) const; // Strings[index]; "" outside the list
@@ -58,7 +61,7 @@ public:
     // Stable sort by a case-blind comparison of the texts (ASCII, byte order otherwise).
     void Sort();
 
-    const std::vector<Item>& Items() const;
+    const ItemVector& Items() const;
 
 private:
     // How an index compares keys: the whole text case-blind or exactly, or the name of a
@@ -66,10 +69,18 @@ private:
     enum class KeyKind : uint8_t { Blind, Exact, Name };
 
     // An open-addressing table of list positions. Each slot holds 32 bits of its key's hash
-    // and the position + 1 (0: free); a key is held at the first position that has it.
+    // and the position + 1 (0: free); a key is held at the first position that has it. New
+    // positions wait in a short pending list and go into the table in batches, so that the
+    // table's cache misses overlap; a filter of the hashes, small enough to stay in cache,
+    // answers most look-ups of absent keys without touching the table.
+    static constexpr int PendingLimit = 16;
     struct PositionIndex {
-        std::vector<uint64_t> Slots; // a power of two in size, at most half used
-        size_t Used = 0;
+        using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
+        Words Slots;  // a power of two in size, at most half used
+        Words Filter; // one word per 16 slots, three bits per hash
+        uint64_t Pending[PendingLimit] = {};
+        int PendingCount = 0;
+        size_t Used = 0; // held and pending positions
         bool Valid = false;
     };
     struct Indexes;
@@ -83,9 +94,14 @@ private:
     int Find(KeyKind kind, std::string_view key) const;
     const PositionIndex& IndexFor(KeyKind kind) const;
     void Insert(KeyKind kind, PositionIndex& index, int position) const;
+    void Flush(KeyKind kind, PositionIndex& index) const;
+    void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
+    static void Reset(PositionIndex& index, size_t size);
+    static void Grow(PositionIndex& index);
+    static bool MayHold(const PositionIndex& index, uint32_t hash);
     bool KeyOf(KeyKind kind, int position, std::string_view& key) const;
 
-    std::vector<Item> List;
+    ItemVector List;
     mutable std::unique_ptr<Indexes> Index; // null until a long list is searched
 };
 

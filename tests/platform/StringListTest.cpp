@@ -148,6 +148,47 @@ TEST(StringList, IndexesAgreeWithAScanAfterMixedChanges) {
     }
 }
 
+// A list that only grows, as the text pool does: thousands of appends with repeats and case
+// variants, each followed by look-ups of new, repeated and absent texts, through the table's
+// growth and its batched inserts.
+TEST(StringList, GrowingListAnswersAsAScanDoes) {
+    StringList list;
+    uint32_t s = 3;
+    auto next = [&s] {
+        s = s * 1103515245u + 12345u;
+        return (s >> 16) & 0x7FFF;
+    };
+    auto textOf = [](uint32_t n) {
+        std::string text = "Voice" + std::to_string(n % 1000);
+        if (n % 3 == 0)
+            text[0] = 'v';
+        return text;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const std::string text = textOf(next());
+        const bool exact = step % 2 == 0;
+        const int found = exact ? list.IndexOfExact(text) : list.IndexOf(text);
+        if (found < 0)
+            list.Add(text);
+        for (const std::string& probe :
+             {text, textOf(next()), LowerAscii(text), std::string("absent")}) {
+            ASSERT_EQ(list.IndexOf(probe), ScanIndexOf(list, probe)) << step << " " << probe;
+            int first = -1;
+            for (int i = 0; i < list.Count() && first < 0; ++i)
+                if (list[i] == probe)
+                    first = i;
+            ASSERT_EQ(list.IndexOfExact(probe), first) << step << " " << probe;
+        }
+    }
+    // Appends of texts already held keep the first position.
+    const int count = list.Count();
+    list.Add(list[5]);
+    list.Add(LowerAscii(list[7]));
+    EXPECT_EQ(list.IndexOf(list[5]), 5);
+    EXPECT_EQ(list.IndexOfExact(list[count]), 5);
+    EXPECT_EQ(list.IndexOf(list[count + 1]), ScanIndexOf(list, list[count + 1]));
+}
+
 TEST(StringList, NameValueAccess) {
     StringList list = Make({"plain", "Volume=800", "volume=3", "empty=", "a=b=c"});
     EXPECT_EQ(list.Names(0), "");
@@ -273,7 +314,7 @@ TEST(StringList, SortMatchesAStableCaseBlindSort) {
         holders.push_back(std::make_unique<ObjectHolder>(&owners[i]));
         list.AddObject(text, holders.back().get());
     }
-    std::vector<StringList::Item> expected = list.Items();
+    StringList::ItemVector expected = list.Items();
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return ByteBlind(a.Text, b.Text) < 0; });
     list.Sort();
