@@ -155,10 +155,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
     for (int column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
         shown[column] = OpcodeCatalogue->FindByColumn(column);
     std::vector<uint8_t> held; // by def index: the region has a param of it
-    for (int row = 1; row <= count; ++row) {
-        SfzRegion* region = FindRegion(row);
-        if (region == nullptr)
-            continue;
+    const auto addShown = [&](SfzRegion* region) {
         held.assign(held.size(), 0);
         for (const SfzParam* param = region->Params; param != nullptr; param = param->Next) {
             if (held.size() <= static_cast<size_t>(param->DefIndex))
@@ -171,6 +168,32 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
                 (static_cast<size_t>(def->Index) >= held.size() || !held[def->Index]))
                 region->GetOrAddParam(def); // may also create the partner of a later column
         }
+    };
+    // When every row has its region, the rows are filled in chain order, the order in which
+    // the regions lie in memory, rather than row by row at random places; the grid comes out
+    // the same.
+    if (count > 0 && grid.RowCount() == 1) {
+        std::vector<SfzRegion*> regions;
+        regions.reserve(count);
+        for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+            if (region->IsActive() && region->Row >= 1 && region->Row <= count &&
+                FindRegion(region->Row) == region)
+                regions.push_back(region);
+        if (static_cast<int>(regions.size()) == count) {
+            grid.SetRowCount(count + 1);
+            grid.SetFixedRows(1);
+            for (SfzRegion* region : regions) {
+                addShown(region);
+                region->FillGridCells(grid);
+            }
+            return;
+        }
+    }
+    for (int row = 1; row <= count; ++row) {
+        SfzRegion* region = FindRegion(row);
+        if (region == nullptr)
+            continue;
+        addShown(region);
         region->FillGridRow(grid);
     }
 }

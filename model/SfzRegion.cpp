@@ -173,6 +173,10 @@ void SfzRegion::FinishReading() {
 void SfzRegion::FillGridRow(TStringGrid& grid) {
     grid.SetRowCount(grid.RowCount() + 1);
     grid.SetFixedRows(1);
+    FillGridCells(grid);
+}
+
+void SfzRegion::FillGridCells(TStringGrid& grid) {
     grid.SetObject(0, Row, Holder.get());
     grid.ClearRow(Row);
     UpdateLimits();

@@ -53,6 +53,8 @@ public:
     void UpdateLimits();
     // Appends this region's row to the grid; Row must equal the grid's row count.
     void FillGridRow(TStringGrid& grid);
+    // Fills this region's row of a grid that already has it, as FillGridRow does.
+    void FillGridCells(TStringGrid& grid);
     // keys ends with -1; velocities has the same length.
     void UpdateNoteHit(const int* keys, const int* velocities);
     void ClearValues(bool all);

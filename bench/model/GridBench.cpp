@@ -36,19 +36,26 @@ std::unique_ptr<SfzInstrument> MakeDocument(int regions) {
 
 // The refresh of the region grid as the main window does it on its one grid: empty it, add the
 // columns, sort by the second column, fill every row.
+void Refresh(SfzInstrument& doc, TStringGrid& grid) {
+    grid.SetRowCount(1);
+    grid.SetColCount(0);
+    doc.MarkUsedOpcodes();
+    OpcodeCatalogue->AddGridColumns(grid, false);
+    doc.SortRegions();
+    doc.FillGrid(grid);
+}
+
+// Every refresh after the document's first: the first one also gives each region the params
+// of every shown column, once.
 void SortAndFill(benchmark::State& state) {
     ClearOpcodeCatalogue();
     BuildOpcodeCatalogue();
     const auto doc = MakeDocument(static_cast<int>(state.range(0)));
     doc->SortColumn = 2;
     TStringGrid grid;
+    Refresh(*doc, grid);
     for (auto _ : state) {
-        grid.SetRowCount(1);
-        grid.SetColCount(0);
-        doc->MarkUsedOpcodes();
-        OpcodeCatalogue->AddGridColumns(grid, false);
-        doc->SortRegions();
-        doc->FillGrid(grid);
+        Refresh(*doc, grid);
         benchmark::DoNotOptimize(grid.RowCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

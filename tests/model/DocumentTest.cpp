@@ -282,6 +282,42 @@ TEST_F(Document, FillGridGivesEveryRegionEveryShownOpcode) {
     EXPECT_NE(b->FindParam("volume"), nullptr);
 }
 
+// The fill gives the grid that filling row after row gives, whatever order the rows have
+// against the chain, and also when a region added since the sort has no row of its own yet.
+TEST_F(Document, FillGridEqualsARowByRowFill) {
+    for (int i = 0; i < 12; ++i) {
+        SfzRegion* region = Add("volume", std::to_string((i * 7) % 12).c_str());
+        region->SetOpcode("sample", i % 2 ? "a.wav" : "Bb.wav");
+        region->SetOpcode("lokey", std::to_string(i).c_str());
+    }
+    for (const bool stale : {false, true}) {
+        Refresh();
+        doc.SortColumn = FindParamDef("volume")->Column;
+        doc.SortAscending = false;
+        if (stale)
+            Add("pan", "3");
+        else
+            doc.SortRegions();
+        grid.SetRowCount(1);
+        doc.FillGrid(grid);
+
+        TStringGrid expected;
+        expected.SetColCount(grid.ColCount());
+        expected.SetRowCount(1);
+        for (int row = 1; row <= doc.CountRegions(); ++row)
+            if (SfzRegion* region = doc.FindRegion(row))
+                region->FillGridRow(expected);
+        ASSERT_EQ(grid.RowCount(), expected.RowCount()) << stale;
+        EXPECT_EQ(grid.FixedRows(), expected.FixedRows());
+        for (int row = 1; row < grid.RowCount(); ++row)
+            for (int col = 0; col < grid.ColCount(); ++col) {
+                EXPECT_EQ(grid.Cells(col, row), expected.Cells(col, row)) << stale << row << col;
+                EXPECT_EQ(grid.Objects(col, row), expected.Objects(col, row)) << stale << row;
+            }
+        EXPECT_NE(doc.FindRegion(1), doc.HeadRegion->Next); // rows are not in chain order
+    }
+}
+
 TEST_F(Document, CellParamsAndDrawing) {
     SfzRegion* a = Add("volume", "1");
     Refresh();
