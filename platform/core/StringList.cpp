@@ -426,32 +426,25 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
     }
     const PositionIndex& index = IndexFor(kind);
     const uint32_t hash = HashText(key, blind);
-    std::string_view candidate;
     // The table holds earlier positions than the pending ones: it answers first.
     if (MayHold(index, hash)) {
         const size_t mask = index.Slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint64_t slot = index.Slots[i];
-            if (slot == 0)
-                break;
-            if (SlotHash(slot) != hash)
-                continue;
-            const int position = SlotPosition(slot);
-            KeyOf(kind, position, candidate);
-            if (SameKey(blind, candidate, key))
-                return position;
-        }
+        for (size_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
+            if (SlotHolds(kind, index.Slots[i], hash, key))
+                return SlotPosition(index.Slots[i]);
     }
-    for (int k = 0; k < index.PendingCount; ++k) {
-        const uint64_t slot = index.Pending[k];
-        if (SlotHash(slot) != hash)
-            continue;
-        const int position = SlotPosition(slot);
-        KeyOf(kind, position, candidate);
-        if (SameKey(blind, candidate, key))
-            return position;
-    }
+    for (int k = 0; k < index.PendingCount; ++k)
+        if (SlotHolds(kind, index.Pending[k], hash, key))
+            return SlotPosition(index.Pending[k]);
     return -1;
+}
+
+bool StringList::SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const {
+    if (SlotHash(slot) != hash)
+        return false;
+    std::string_view held;
+    KeyOf(kind, SlotPosition(slot), held);
+    return SameKey(kind != KeyKind::Exact, held, key);
 }
 
 void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const {
@@ -480,23 +473,16 @@ void StringList::Flush(KeyKind kind, PositionIndex& index) const {
 }
 
 void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const {
-    const bool blind = kind != KeyKind::Exact;
     const uint32_t hash = SlotHash(entry);
     std::string_view key;
     KeyOf(kind, SlotPosition(entry), key);
     const size_t mask = index.Slots.size() - 1;
     size_t i = hash & mask;
-    for (; index.Slots[i] != 0; i = (i + 1) & mask) {
-        const uint64_t slot = index.Slots[i];
-        if (SlotHash(slot) != hash)
-            continue;
-        std::string_view held;
-        KeyOf(kind, SlotPosition(slot), held);
-        if (SameKey(blind, held, key)) {
+    for (; index.Slots[i] != 0; i = (i + 1) & mask)
+        if (SlotHolds(kind, index.Slots[i], hash, key)) {
             --index.Used; // an earlier position holds the key
             return;
         }
-    }
     index.Slots[i] = entry;
 }
 

@@ -96,6 +96,7 @@ private:
     void Insert(KeyKind kind, PositionIndex& index, int position) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
+    bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
     static void Reset(PositionIndex& index, size_t size);
     static void Grow(PositionIndex& index);
     static bool MayHold(const PositionIndex& index, uint32_t hash);

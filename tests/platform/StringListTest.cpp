@@ -37,6 +37,16 @@ int ByteBlind(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
+// A small repeatable generator of the C library's kind, 15 bits a call.
+struct Random {
+    explicit Random(uint32_t seed) : State(seed) {}
+    uint32_t operator()() {
+        State = State * 1103515245u + 12345u;
+        return (State >> 16) & 0x7FFF;
+    }
+    uint32_t State;
+};
+
 // The answers of a plain scan, to hold the indexes against.
 int ScanIndexOf(const StringList& list, const std::string& text) {
     for (int i = 0; i < list.Count(); ++i)
@@ -115,11 +125,7 @@ TEST(StringList, IndexesFollowEveryChange) {
 
 TEST(StringList, IndexesAgreeWithAScanAfterMixedChanges) {
     StringList list;
-    uint32_t s = 1;
-    auto next = [&s] {
-        s = s * 1103515245u + 12345u;
-        return (s >> 16) & 0x7FFF;
-    };
+    Random next(1);
     const char* pool[] = {"a", "A", "b=1", "B=2", "c", "a=x", "=v", "ab"};
     for (int step = 0; step < 2000; ++step) {
         const std::string text = pool[next() % 8];
@@ -153,11 +159,7 @@ TEST(StringList, IndexesAgreeWithAScanAfterMixedChanges) {
 // growth and its batched inserts.
 TEST(StringList, GrowingListAnswersAsAScanDoes) {
     StringList list;
-    uint32_t s = 3;
-    auto next = [&s] {
-        s = s * 1103515245u + 12345u;
-        return (s >> 16) & 0x7FFF;
-    };
+    Random next(3);
     auto textOf = [](uint32_t n) {
         std::string text = "Voice" + std::to_string(n % 1000);
         if (n % 3 == 0)
@@ -304,13 +306,11 @@ TEST(StringList, SortMatchesAStableCaseBlindSort) {
     std::vector<std::unique_ptr<ObjectHolder>> holders;
     std::vector<int> owners(600);
     StringList list;
-    uint32_t s = 7;
+    Random next(7);
     for (int i = 0; i < 600; ++i) {
         std::string text;
-        for (int k = (i * 7) % 4; k >= 0; --k) {
-            s = s * 1103515245u + 12345u;
-            text += parts[(s >> 16) % 10];
-        }
+        for (int k = (i * 7) % 4; k >= 0; --k)
+            text += parts[next() % 10];
         holders.push_back(std::make_unique<ObjectHolder>(&owners[i]));
         list.AddObject(text, holders.back().get());
     }
