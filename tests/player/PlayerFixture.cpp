@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <sndfile.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -10,20 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zumar-player-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("no scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ScratchFolder::Write(const std::string& name, const std::string& text) const {
-    std::string path = path_ + "/" + name;
+    std::string path = folder_.File(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -4,6 +4,7 @@
 // driver that calls the plug-in exactly as the host does, and measurements of the output.
 
 #include "platform/vst/Vst2.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -14,13 +15,11 @@ constexpr int TestBlock = 4096;
 
 class ScratchFolder {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return folder_.Path; }
     std::string Write(const std::string& name, const std::string& text) const;
 
 private:
-    std::string path_;
+    TempFolder folder_;
 };
 
 struct WaveParams {

@@ -1,4 +1,5 @@
 #include "platform/core/RiffFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,6 @@ std::string ReadAll(RiffReader& reader, const RiffChunk& chunk) {
     text.resize(got < 0 ? 0 : static_cast<size_t>(got));
     return text;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "riffXXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(Path); }
-    fs::path Path;
-};
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -175,15 +166,15 @@ TEST(RiffReader, SkipStaysInsideChunk) {
 TEST(RiffFileSource, RefusesFoldersAndMissingFiles) {
     TempFolder folder;
     RiffFileSource source;
-    EXPECT_FALSE(source.Open(folder.Path.string()));
+    EXPECT_FALSE(source.Open(folder.Path));
     EXPECT_EQ(errno, EISDIR);
-    EXPECT_FALSE(source.Open((folder.Path / "missing.sf2").string()));
+    EXPECT_FALSE(source.Open(folder.File("missing.sf2")));
     EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(RiffWriter, WritesChunksAndCorrectsSizes) {
     TempFolder folder;
-    fs::path path = folder.Path / "out.riff";
+    fs::path path = folder.File("out.riff");
     RiffWriter writer;
     ASSERT_EQ(writer.Open(path.string()), RiffOk);
     ASSERT_EQ(writer.CreateChunk(RiffCode("RIFF"), 0, RiffCode("test")), RiffOk);
@@ -206,7 +197,7 @@ TEST(RiffWriter, WritesChunksAndCorrectsSizes) {
 
 TEST(RiffWriter, LeavesTargetUntouchedUntilClosed) {
     TempFolder folder;
-    fs::path path = folder.Path / "keep.wav";
+    fs::path path = folder.File("keep.wav");
     std::ofstream(path) << "old";
     chmod(path.c_str(), 0600);
     {
@@ -227,7 +218,7 @@ TEST(RiffWriter, LeavesTargetUntouchedUntilClosed) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    fs::path fresh = folder.Path / "fresh.wav";
+    fs::path fresh = folder.File("fresh.wav");
     ASSERT_EQ(writer.Open(fresh.string()), RiffOk);
     ASSERT_EQ(writer.Close(), RiffOk);
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
@@ -237,7 +228,7 @@ TEST(RiffWriter, LeavesTargetUntouchedUntilClosed) {
 TEST(RiffWriter, ReportsTheSystemReasonWhenTheFileCannotBeMade) {
     TempFolder folder;
     RiffWriter writer;
-    EXPECT_EQ(writer.Open((folder.Path / "no" / "such.wav").string()), RiffCannotOpen);
+    EXPECT_EQ(writer.Open(folder.File("no/such.wav")), RiffCannotOpen);
     EXPECT_EQ(writer.LastError(), ENOENT);
     EXPECT_EQ(writer.Write("x", 1), -1);
     EXPECT_EQ(writer.Close(), RiffNotOpen);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -11,12 +12,20 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zumar-XXXXXX").string();
-        Path = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        Path = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(Path, ignored);
     }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The path of a file in the folder.
+    std::string File(const std::string& name) const { return Path + "/" + name; }
+
     std::string Path;
 };
 
