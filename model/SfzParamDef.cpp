@@ -6,7 +6,6 @@
 #include "platform/core/Text.h"
 
 #include <charconv>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -236,9 +235,15 @@ std::string SfzParamDef::SortKeyText(const ValueCell& cell, bool ascending) cons
     uint32_t key = static_cast<uint32_t>(cell.Value) ^ 0x80000000u;
     if (!ascending)
         key = ~key;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%8X", key);
-    return buffer;
+    // Upper-case hex digits without leading zeros, right-aligned in eight places.
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(8, ' ');
+    size_t at = 8;
+    do {
+        text[--at] = digits[key & 15];
+        key >>= 4;
+    } while (key != 0);
+    return text;
 }
 
 SfzParamDef* SfzParamDef::RangePartner() const {

@@ -3,7 +3,9 @@
 #include "model/SfzParam.h"
 #include "platform/core/DataGrid.h"
 
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -124,6 +126,17 @@ TEST_F(Document, SortKeys) {
     ValueCell unset;
     unset.Value = -1;
     EXPECT_EQ(FindParamDef("transpose")->SortKeyText(unset, true), "7FFFFFFF");
+    // Keys without their leading zeros, padded with blanks to eight places.
+    const SfzParamDef* transpose = FindParamDef("transpose");
+    for (const auto& [value, ascending, key] : {std::tuple{INT32_MIN, true, "       0"},
+                                                {INT32_MIN + 0x1A, true, "      1A"},
+                                                {INT32_MAX, false, "       0"},
+                                                {INT32_MAX - 0xFFF, false, "     FFF"},
+                                                {0, false, "7FFFFFFF"}}) {
+        ValueCell cell;
+        cell.Value = value;
+        EXPECT_EQ(transpose->SortKeyText(cell, ascending), key) << value;
+    }
 }
 
 TEST_F(Document, SampleColumnSortsByNoteKey) {
