@@ -302,11 +302,12 @@ void ClearOpcodeCatalogue() {
     OpcodeCatalogue = nullptr;
     Chain() = ChainIndex();
     CurrentSection.clear();
-    NoteNames.Clear();
-    TextPool.Clear();
-    InitialSampleList.Clear();
+    // The lists are replaced, not cleared, so that their memory goes too.
+    NoteNames = StringList();
+    TextPool = StringList();
+    InitialSampleList = StringList();
     CurrentSampleList = &InitialSampleList;
-    RangePairs.Clear();
-    OpcodeAliases.Clear();
+    RangePairs = StringList();
+    OpcodeAliases = StringList();
     NoteDisplayMode = 1;
 }
