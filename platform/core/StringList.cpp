@@ -325,16 +325,59 @@ std::string StringList::CommaText() const {
     return out;
 }
 
+namespace {
+// The first bytes of a text lower-cased as a big-endian word (zero bytes past its end), so that
+// words compare as the texts' first eight bytes do.
+uint64_t SortWord(const std::string& text, size_t at) {
+    if (at >= text.size())
+        return 0;
+    const size_t n = std::min<size_t>(8, text.size() - at);
+    uint64_t word = 0;
+    if (n == 8)
+        std::memcpy(&word, text.data() + at, 8);
+    else
+        word = LoadTail(text.data() + at, n);
+    return __builtin_bswap64(LowerWord(word));
+}
+} // namespace
+
 void StringList::Sort() {
     // Positions are sorted, ties by position, which keeps the sort stable; then the items are
-    // gathered into that order in place, one cycle of the permutation at a time.
-    std::vector<uint32_t> order(List.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        const int c = CompareTextBlind(List[a].Text, List[b].Text);
-        return c != 0 ? c < 0 : a < b;
+    // gathered into that order in place, one cycle of the permutation at a time. The first 24
+    // bytes of each text are held as words beside its position, so most comparisons read no
+    // text.
+    struct Key {
+        uint64_t Words[3];
+        uint32_t Position;
+    };
+    constexpr size_t Held = sizeof(Key::Words);
+    std::vector<Key> keys(List.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string& text = List[i].Text;
+        keys[i] = Key{{SortWord(text, 0), SortWord(text, 8), SortWord(text, 16)},
+                      static_cast<uint32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
+        for (int k = 0; k < 3; ++k)
+            if (a.Words[k] != b.Words[k])
+                return a.Words[k] < b.Words[k];
+        // The held bytes are equal: the rest of the texts decides, then the position.
+        const std::string& x = List[a.Position].Text;
+        const std::string& y = List[b.Position].Text;
+        if (x.size() > Held || y.size() > Held) {
+            const std::string_view restX = x.size() > Held ? std::string_view(x).substr(Held) : "";
+            const std::string_view restY = y.size() > Held ? std::string_view(y).substr(Held) : "";
+            if (const int c = CompareTextBlind(restX, restY); c != 0)
+                return c < 0;
+        } else if (x.size() != y.size()) {
+            return x.size() < y.size();
+        }
+        return a.Position < b.Position;
     });
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].Position;
+    keys = {};
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start)
             continue;

@@ -302,15 +302,27 @@ TEST(StringList, CompareTextBlindAgreesWithTheByteRule) {
 // Many texts sharing prefixes, differing in case and length, with repeats: the sort gives the
 // order of a stable sort by the case-blind comparison, and objects travel with their texts.
 TEST(StringList, SortMatchesAStableCaseBlindSort) {
-    const char* const parts[] = {"a", "A", "ab", "aB", "b", "", "_", "\xe9", "z", "Z"};
+    const std::string parts[] = {"a",
+                                 "A",
+                                 "ab",
+                                 "aB",
+                                 "b",
+                                 "",
+                                 "_",
+                                 "\xe9",
+                                 "z",
+                                 "Z",
+                                 std::string(1, '\0'),
+                                 "Twelve_bytes",
+                                 "TWELVE_BYTES+more"};
     std::vector<std::unique_ptr<ObjectHolder>> holders;
-    std::vector<int> owners(600);
+    std::vector<int> owners(1500);
     StringList list;
     Random next(7);
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         std::string text;
-        for (int k = (i * 7) % 4; k >= 0; --k)
-            text += parts[next() % 10];
+        for (int k = (i * 7) % 6; k >= 0; --k)
+            text += parts[next() % 13];
         holders.push_back(std::make_unique<ObjectHolder>(&owners[i]));
         list.AddObject(text, holders.back().get());
     }
