@@ -56,13 +56,6 @@ std::string ProgramFolderOf() {
     return folder;
 }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 QAction* MakeAction(QObject* owner, const char* caption, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(QString::fromUtf8(caption), owner);
     if (!shortcut.isEmpty())

@@ -313,6 +313,8 @@ public:
     bool SaveInstrument(SfzInstrument& document);
     // Deletes the current document and makes a new empty one current.
     void ReplaceDocument();
+    // Reads the document's file again into a new document that keeps the sort settings.
+    void ReloadDocument();
     // What every open ends with: automatic preview, the player, Reopen.
     void FinishOpen();
 

@@ -21,13 +21,6 @@
 
 namespace {
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 void SetClipboardText(const std::string& text) {
     QGuiApplication::clipboard()->setText(ToQt(text));
 }

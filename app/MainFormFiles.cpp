@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // The attribute record of a file, all zero when it cannot be taken.
 FileData FileDataOf(const std::string& path) {
     FileData data;
@@ -179,6 +172,11 @@ void TForm1::Reopen1Click() {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
+    ReloadDocument();
+    ConfirmReload = true;
+}
+
+void TForm1::ReloadDocument() {
     const std::string path = Document->FullPath;
     const std::int32_t sortColumn = Document->SortColumn;
     const std::uint8_t sortAscending = Document->SortAscending;
@@ -192,7 +190,6 @@ void TForm1::Reopen1Click() {
     LoadSfzFile(path, false);
     if (AudioThread* thread = CurrentAudioThread.load())
         thread->LoadSfz(Document->FullPath);
-    ConfirmReload = true;
 }
 
 void TForm1::recent0Click(int index) {

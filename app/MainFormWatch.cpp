@@ -70,20 +70,7 @@ void TForm1::CheckDocumentFile() {
         ConfirmReload = answer == DialogResult::Yes;
     }
 
-    const std::string path = Document->FullPath;
-    const int32_t sortColumn = Document->SortColumn;
-    const uint8_t sortAscending = Document->SortAscending;
-    const int32_t secondColumn = Document->SecondSortColumn;
-    const uint8_t secondAscending = Document->SecondSortAscending;
-    delete Document;
-    Document = new SfzInstrument;
-    Document->SortColumn = sortColumn;
-    Document->SortAscending = sortAscending;
-    Document->SecondSortColumn = secondColumn;
-    Document->SecondSortAscending = secondAscending;
-    LoadSfzFile(path, false);
-    if (AudioThread* thread = CurrentAudioThread.load())
-        thread->LoadSfz(Document->FullPath);
+    ReloadDocument();
 }
 
 // The action has toggled its check mark before it triggers; the watch reads the mark.
