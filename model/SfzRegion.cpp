@@ -118,14 +118,16 @@ SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
         LastParam->Next = param;
     LastParam = param;
     param->InitText("");
-    if (def->Name == "lokey")
-        LokeyParam = param;
-    else if (def->Name == "hikey")
-        HikeyParam = param;
-    else if (def->Name == "lovel")
-        LovelParam = param;
-    else if (def->Name == "hivel")
-        HivelParam = param;
+    if (def->Name.size() == 5) { // the four key and velocity limits
+        if (def->Name == "lokey")
+            LokeyParam = param;
+        else if (def->Name == "hikey")
+            HikeyParam = param;
+        else if (def->Name == "lovel")
+            LovelParam = param;
+        else if (def->Name == "hivel")
+            HivelParam = param;
+    }
     return param;
 }
 

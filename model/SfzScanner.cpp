@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,45 @@ bool IsWordEnd(char c) {
     return c == '\n' || c == '<' || c == '=';
 }
 
+constexpr uint64_t Ones = 0x0101010101010101ull;
+constexpr uint64_t Highs = 0x80 * Ones;
+
+// The high bit of every byte of x that equals c.
+uint64_t BytesEqual(uint64_t x, char c) {
+    const uint64_t y = x ^ (static_cast<unsigned char>(c) * Ones);
+    const uint64_t low7 = 0x7F * Ones;
+    return ~(((y & low7) + low7) | y | low7);
+}
+
+// The high bit of every byte of x below 9.
+uint64_t BytesBelowNine(uint64_t x) {
+    return ~((x | Highs) - 9 * Ones) & ~x & Highs;
+}
+
+// The length of the run of bytes before the first CR or end-of-text byte (n when there is
+// none); bad is set when the run holds a byte below 9. Eight bytes at a time.
+size_t RunLength(const char* p, size_t n, bool& bad) {
+    size_t i = 0;
+    uint64_t below = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        std::memcpy(&x, p + i, 8);
+        const uint64_t stop = BytesEqual(x, '\r') | BytesEqual(x, EndOfText);
+        if (stop != 0) {
+            const int at = __builtin_ctzll(stop) >> 3;
+            if (at > 0)
+                below |= BytesBelowNine(x) & (~uint64_t(0) >> (64 - at * 8));
+            bad |= below != 0;
+            return i + at;
+        }
+        below |= BytesBelowNine(x);
+    }
+    bad |= below != 0;
+    for (; i < n && p[i] != '\r' && p[i] != EndOfText; ++i)
+        bad |= static_cast<unsigned char>(p[i]) < 9;
+    return i;
+}
+
 } // namespace
 
 bool SfzFileTextPreparer::Add(std::string_view bytes) {
@@ -35,12 +75,8 @@ bool SfzFileTextPreparer::Add(std::string_view bytes) {
     size_t i = 0;
     while (!Ended && i < bytes.size()) {
         const size_t limit = std::min(bytes.size(), i + BlockSize - (text.size() - BlockStart));
-        size_t end = i;
-        while (end < limit && bytes[end] != '\r' && bytes[end] != EndOfText)
-            ++end;
         bool bad = false;
-        for (size_t k = i; k < end; ++k)
-            bad |= static_cast<unsigned char>(bytes[k]) < 9;
+        const size_t end = i + RunLength(bytes.data() + i, limit - i, bad);
         BlockBad |= bad;
         text.append(bytes.data() + i, end - i);
         i = end;
@@ -186,6 +222,22 @@ int SfzScanner::Word(size_t start, bool valueOnly, std::string_view& token) {
     const size_t n = Text.size();
     size_t e = start;
     size_t lastBlank = std::string::npos;
+    // Eight bytes at a time up to the word's end, then byte by byte near the end of the text.
+    for (; e + 8 <= n; e += 8) {
+        uint64_t x = 0;
+        std::memcpy(&x, Text.data() + e, 8);
+        const uint64_t stop = BytesEqual(x, '\n') | BytesEqual(x, '<') | BytesEqual(x, '=');
+        uint64_t blank = BytesEqual(x, ' ') | BytesEqual(x, '\t');
+        const int at = stop != 0 ? __builtin_ctzll(stop) >> 3 : 8;
+        if (at < 8)
+            blank &= at == 0 ? 0 : ~uint64_t(0) >> (64 - at * 8);
+        if (blank != 0)
+            lastBlank = e + ((63 - __builtin_clzll(blank)) >> 3);
+        if (at < 8) {
+            e += at;
+            break;
+        }
+    }
     while (e < n && !IsWordEnd(Text[e])) {
         if (IsBlank(Text[e]))
             lastBlank = e;

@@ -467,7 +467,10 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
                 return i;
         return -1;
     }
-    const PositionIndex& index = IndexFor(kind);
+    PositionIndex& index = IndexFor(kind);
+    if (index.SearchedSinceAppend && index.PendingCount > 0)
+        Flush(kind, index);
+    index.SearchedSinceAppend = true;
     const uint32_t hash = HashText(key, blind);
     // The table holds earlier positions than the pending ones: it answers first.
     if (MayHold(index, hash)) {
@@ -477,7 +480,7 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
                 return SlotPosition(index.Slots[i]);
     }
     for (int k = 0; k < index.PendingCount; ++k)
-        if (SlotHolds(kind, index.Pending[k], hash, key))
+        if (SlotHash(index.Pending[k]) == hash && SlotHolds(kind, index.Pending[k], hash, key))
             return SlotPosition(index.Pending[k]);
     return -1;
 }
@@ -500,6 +503,7 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
     index.Pending[index.PendingCount++] = MakeSlot(hash, position);
+    index.SearchedSinceAppend = false;
     ++index.Used;
     if (index.PendingCount == PendingLimit)
         Flush(kind, index);
@@ -557,7 +561,7 @@ void StringList::Grow(PositionIndex& index) {
         mark(SlotHash(index.Pending[k]));
 }
 
-const StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
+StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
     if (Index == nullptr)
         Index = std::make_unique<Indexes>();
     PositionIndex& index = kind == KeyKind::Blind   ? Index->Blind

@@ -71,8 +71,10 @@ private:
     // An open-addressing table of list positions. Each slot holds 32 bits of its key's hash
     // and the position + 1 (0: free); a key is held at the first position that has it. New
     // positions wait in a short pending list and go into the table in batches, so that the
-    // table's cache misses overlap; a filter of the hashes, small enough to stay in cache,
-    // answers most look-ups of absent keys without touching the table.
+    // table's cache misses overlap; a look-up that follows another one with no append between
+    // them places them at once, so that a list that has stopped growing is not searched twice.
+    // A filter of the hashes, small enough to stay in cache, answers most look-ups of absent
+    // keys without touching the table.
     static constexpr int PendingLimit = 16;
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
@@ -80,6 +82,7 @@ private:
         Words Filter; // one word per 16 slots, three bits per hash
         uint64_t Pending[PendingLimit] = {};
         int PendingCount = 0;
+        bool SearchedSinceAppend = false;
         size_t Used = 0; // held and pending positions
         bool Valid = false;
     };
@@ -92,7 +95,7 @@ private:
     void Changed();
     void Appended(int index) const;
     int Find(KeyKind kind, std::string_view key) const;
-    const PositionIndex& IndexFor(KeyKind kind) const;
+    PositionIndex& IndexFor(KeyKind kind) const;
     void Insert(KeyKind kind, PositionIndex& index, int position) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;

@@ -126,6 +126,31 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"ValueEndsAtLineFeed", "x=a \ny=b", {N("x"), V("a "), N("y"), V("b")}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Word ends and the last blank before a name fall at every position of an eight-byte word.
+TEST(Scanner, FindsWordEndsAtAnyOffset) {
+    for (size_t a = 1; a <= 17; ++a) {
+        const std::string value(a, 'v');
+        EXPECT_EQ(Scan("x=" + value + "<region>"),
+                  (std::vector<Token>{N("x"), V(value), H("<region>")}))
+            << a;
+        EXPECT_EQ(Scan("x=" + value + "\ny=1"),
+                  (std::vector<Token>{N("x"), V(value), N("y"), V("1")}))
+            << a;
+        for (size_t b = 1; b <= 9; ++b) {
+            std::string blanks;
+            for (size_t k = 0; k < b; ++k)
+                blanks += k % 2 == 0 ? ' ' : '\t';
+            for (size_t n = 1; n <= 9; ++n) {
+                const std::string name(n, 'n');
+                const std::string held = value + " u" + blanks;
+                EXPECT_EQ(Scan("x=" + held + name + "=1"),
+                          (std::vector<Token>{N("x"), V(held), N(name), V("1")}))
+                    << a << " " << b << " " << n;
+            }
+        }
+    }
+}
+
 TEST(Scanner, TakesAMegabyteValueWhole) {
     std::string value;
     while (value.size() < 1'000'000)

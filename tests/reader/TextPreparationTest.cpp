@@ -83,6 +83,64 @@ TEST(FilePreparation, PiecesOfAnySizeGiveTheSameText) {
     }
 }
 
+// The rules byte by byte: CR dropped, byte 26 ends the text, a block of 4096 bytes of text
+// that holds a byte below 9 is dropped and ends it.
+SfzFileText PreparedByteByByte(std::string_view bytes) {
+    SfzFileText result;
+    size_t blockStart = 0;
+    bool bad = false;
+    const auto blockEnds = [&] {
+        if (bad) {
+            result.Valid = false;
+            result.Text.resize(blockStart);
+            return false;
+        }
+        blockStart = result.Text.size();
+        return true;
+    };
+    bool ended = false;
+    for (const char c : bytes) {
+        if (c == '\x1a')
+            break;
+        if (c == '\r')
+            continue;
+        result.Text += c;
+        bad |= static_cast<unsigned char>(c) < 9;
+        if (result.Text.size() - blockStart == SfzFileTextPreparer::BlockSize && !blockEnds()) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended)
+        blockEnds();
+    result.Text += "\n\n\n";
+    return result;
+}
+
+// Each byte that matters, and its neighbours with the high bit set, at every position of an
+// eight-byte word, early in the text and around the first block's end, with a byte below 9
+// soon after it or not.
+TEST(FilePreparation, SpecialBytesAtAnyOffset) {
+    const std::string special =
+        "\r\x1a\x01\x08\x09\x0a\x0c\x0d\x19\x1b\x81\x88\x8d\x9a\xff"s + '\0';
+    for (const char* after : {"ab\r\ncd", "a\x01"}) {
+        for (const size_t before : {0, 1, 5, 4080, 4090}) {
+            for (size_t offset = 0; offset < 24; ++offset) {
+                for (const char c : special) {
+                    const std::string bytes =
+                        Filler(before + offset) + c + after + Filler(4110 - before);
+                    const SfzFileText expected = PreparedByteByByte(bytes);
+                    const SfzFileText text = PrepareSfzFileText(bytes);
+                    const std::string where = std::to_string(before + offset) + " " +
+                                              std::to_string(static_cast<unsigned char>(c));
+                    EXPECT_EQ(text.Text, expected.Text) << where;
+                    EXPECT_EQ(text.Valid, expected.Valid) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(StreamPreparation, DropsCarriageReturnsOnly) {
     EXPECT_EQ(PrepareSfzStreamText("a=1\r\n\r\nb=2\x1a\x01"), "a=1\n\nb=2\x1a\x01\n\n\n");
     EXPECT_EQ(PrepareSfzStreamText(""), "\n\n\n");
