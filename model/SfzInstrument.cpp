@@ -270,9 +270,18 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
                              bool secondaryAscending, int chainIndex, StringList& sortList) {
     std::string primary(8, ' ');
     std::string secondary(8, ' ');
-    for (SfzParam* param = Params; param != nullptr; param = param->Next) {
-        KeyPart(*param, primaryColumn, primaryAscending, primary);
-        KeyPart(*param, secondaryColumn, secondaryAscending, secondary);
+    // A region has at most one param in a column (one param per def, one column per def), so
+    // the walk ends once both parts are found. No def sits in column 0 or -1 ("no column"):
+    // shown defs are at 1 and up, the others at -99.
+    const auto noPart = [](int column) { return column == 0 || column == -1; };
+    bool primaryFound = noPart(primaryColumn);
+    bool secondaryFound = noPart(secondaryColumn);
+    for (SfzParam* param = Params; param != nullptr && !(primaryFound && secondaryFound);
+         param = param->Next) {
+        if (!primaryFound)
+            primaryFound = KeyPart(*param, primaryColumn, primaryAscending, primary);
+        if (!secondaryFound)
+            secondaryFound = KeyPart(*param, secondaryColumn, secondaryAscending, secondary);
     }
     // The chain index as eight upper-case hex digits, offset so that negative numbers would
     // still sort first.

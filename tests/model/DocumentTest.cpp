@@ -112,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                     SortCase{"EqualKeepCreationDescending", false, {"5", "5", "9"}, {2, 0, 1}}),
     [](const testing::TestParamInfo<SortCase>& info) { return info.param.Name; });
 
+// Both sort columns decide, whichever of the two params a region holds first.
+TEST_F(Document, SecondSortColumnBreaksTies) {
+    SfzRegion* tuneFirst = Add("tune", "1");
+    tuneFirst->SetOpcode("transpose", "5");
+    SfzRegion* transposeFirst = Add("transpose", "5");
+    transposeFirst->SetOpcode("tune", "0");
+    SfzRegion* lowest = Add("transpose", "3");
+    lowest->SetOpcode("tune", "9");
+    Refresh();
+    doc.SortColumn = FindParamDef("transpose")->Column;
+    doc.SecondSortColumn = FindParamDef("tune")->Column;
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), lowest);
+    EXPECT_EQ(doc.FindRegion(2), transposeFirst);
+    EXPECT_EQ(doc.FindRegion(3), tuneFirst);
+    doc.SecondSortAscending = false;
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(2), tuneFirst);
+    EXPECT_EQ(doc.FindRegion(3), transposeFirst);
+}
+
 TEST_F(Document, SortKeys) {
     SfzRegion* region = Add("transpose", "60");
     Refresh();
