@@ -16,15 +16,23 @@ bool TStringGrid::Inside(int col, int row) const {
 TStringGrid::Cell* TStringGrid::CellAt(int col, int row, bool create) {
     if (!Inside(col, row))
         return nullptr;
-    auto& cells = Rows[row];
-    if (col >= static_cast<int>(cells.size())) {
+    RowCells& cells = Rows[row];
+    if (col >= cells.Length) {
         if (!create)
             return nullptr;
-        if (cells.empty())
-            cells.reserve(ColumnCount); // one allocation for a row filled left to right
-        cells.resize(col + 1);
+        const int kept = static_cast<int>(cells.Storage.size());
+        if (col >= kept) {
+            if (kept == 0)
+                cells.Storage.reserve(ColumnCount); // one allocation for a row filled left to right
+            cells.Storage.resize(col + 1);
+        }
+        for (int k = cells.Length; k < std::min(col + 1, kept); ++k) {
+            cells.Storage[k].Text.clear();
+            cells.Storage[k].Object = nullptr;
+        }
+        cells.Length = col + 1;
     }
-    return &cells[col];
+    return &cells.Storage[col];
 }
 
 void TStringGrid::SetRowCount(int count) {
@@ -32,9 +40,8 @@ void TStringGrid::SetRowCount(int count) {
     count = std::max(count, 1);
     if (count == RowCount())
         return;
-    // Rows dropped keep their storage for the next fill; their cells go now.
     for (int row = count; row < RowTotal; ++row)
-        Rows[row].clear();
+        Rows[row].Length = 0;
     if (count > static_cast<int>(Rows.size()))
         Rows.resize(count);
     RowTotal = count;
@@ -46,11 +53,9 @@ void TStringGrid::SetColCount(int count) {
     count = std::max(count, 1);
     if (count == ColumnCount)
         return;
-    if (count < ColumnCount) {
-        for (auto& cells : Rows)
-            if (static_cast<int>(cells.size()) > count)
-                cells.resize(count);
-    }
+    if (count < ColumnCount)
+        for (RowCells& cells : Rows)
+            cells.Length = std::min(cells.Length, count);
     ColumnCount = count;
     Widths.resize(count, DefaultColumnWidth);
     Settle(before, true);
@@ -75,9 +80,9 @@ void TStringGrid::SetFixedCols(int count) {
 }
 
 const std::string& TStringGrid::Cells(int col, int row) const {
-    if (!Inside(col, row) || col >= static_cast<int>(Rows[row].size()))
+    if (!Inside(col, row) || col >= Rows[row].Length)
         return EmptyText;
-    return Rows[row][col].Text;
+    return Rows[row].Storage[col].Text;
 }
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
@@ -91,9 +96,9 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
 }
 
 ObjectHolder* TStringGrid::Objects(int col, int row) const {
-    if (!Inside(col, row) || col >= static_cast<int>(Rows[row].size()))
+    if (!Inside(col, row) || col >= Rows[row].Length)
         return nullptr;
-    return Rows[row][col].Object;
+    return Rows[row].Storage[col].Object;
 }
 
 void TStringGrid::SetObject(int col, int row, ObjectHolder* object) {
@@ -108,8 +113,9 @@ void TStringGrid::SetObject(int col, int row, ObjectHolder* object) {
 void TStringGrid::ClearRow(int row) {
     if (row < 0 || row >= RowCount())
         return;
-    for (auto& cell : Rows[row])
-        cell.Text.clear();
+    RowCells& cells = Rows[row];
+    for (int col = 0; col < cells.Length; ++col)
+        cells.Storage[col].Text.clear();
     if (Observer)
         for (int col = 0; col < ColumnCount; ++col)
             Observer->CellChanged(col, row);

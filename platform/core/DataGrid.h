@@ -135,9 +135,15 @@ private:
     // Clamps, then tells the observer what changed since before.
     void Settle(const Position& before, bool layout);
 
-    // A row may be shorter than ColCount: missing cells are "". Rows beyond RowTotal are empty
-    // and keep their capacity for the next fill.
-    std::vector<std::vector<Cell>> Rows;
+    // A row's cells are the first Length of its storage and may be fewer than ColCount:
+    // missing cells are "". Cells past Length are left from an earlier fill and are emptied
+    // when the row reaches them again, so that emptying a grid and filling it again touches
+    // each cell once. Rows beyond RowTotal have no cells and keep their storage.
+    struct RowCells {
+        std::vector<Cell> Storage;
+        int Length = 0;
+    };
+    std::vector<RowCells> Rows;
     int RowTotal = 5;
     std::vector<int> Widths;
     int ColumnCount = 5;

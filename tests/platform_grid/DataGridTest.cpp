@@ -112,6 +112,7 @@ TEST(DataGrid, CellsOutsideReadEmptyAndIgnoreWrites) {
     grid.SetCell(2, 2, "z");
     EXPECT_EQ(grid.Cells(2, 2), "z");
     EXPECT_EQ(grid.Cells(1, 2), "");
+    EXPECT_EQ(grid.Objects(0, 2), nullptr);
 }
 
 TEST(DataGrid, ClearRowEmptiesTextsAndKeepsObjects) {
