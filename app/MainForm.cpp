@@ -620,11 +620,8 @@ void TForm1::ApplySettings() {
 void TForm1::OpenFromCommandLine() {
     if (Arguments.empty() || LowerAscii(ExtractFileExt(Arguments.front())) != ".sfz")
         return;
-    const std::string path = Arguments.front();
-    ReplaceDocument();
-    LoadSfzFile(path, false);
-    LastSfzPath = ExtractFilePath(GetLongFileName(path));
-    FinishOpen();
+    const std::string& path = Arguments.front();
+    OpenDocument(path, ExtractFilePath(GetLongFileName(path)));
 }
 
 void TForm1::FormClose() {

@@ -315,6 +315,8 @@ public:
     void ReplaceDocument();
     // Reads the document's file again into a new document that keeps the sort settings.
     void ReloadDocument();
+    // Opens the file as a new document; folder is where the next Open starts.
+    void OpenDocument(const std::string& path, const std::string& folder);
     // What every open ends with: automatic preview, the player, Reopen.
     void FinishOpen();
 

@@ -131,6 +131,13 @@ bool TForm1::LoadSfzFile(const std::string& path, bool quiet) {
     return document.HasFile != 0;
 }
 
+void TForm1::OpenDocument(const std::string& path, const std::string& folder) {
+    ReplaceDocument();
+    LoadSfzFile(path, false);
+    LastSfzPath = folder;
+    FinishOpen();
+}
+
 void TForm1::FinishOpen() {
     AutoReload->setChecked(true);
     if (AudioThread* thread = CurrentAudioThread.load()) {
@@ -158,11 +165,8 @@ void TForm1::OpenFileClick() {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
-    const std::string path = files.front();
-    ReplaceDocument();
-    LoadSfzFile(path, false);
-    LastSfzPath = ExtractFilePath(GetLongFileName(path));
-    FinishOpen();
+    const std::string& path = files.front();
+    OpenDocument(path, ExtractFilePath(GetLongFileName(path)));
 }
 
 void TForm1::Reopen1Click() {
@@ -209,10 +213,7 @@ void TForm1::recent0Click(int index) {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
-    ReplaceDocument();
-    LoadSfzFile(path, false);
-    LastSfzPath = ExtractFilePath(path);
-    FinishOpen();
+    OpenDocument(path, ExtractFilePath(path));
 }
 
 void TForm1::Save1Click() {
