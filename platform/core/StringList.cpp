@@ -474,13 +474,13 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
     const uint32_t hash = HashText(key, blind);
     // The table holds earlier positions than the pending ones: it answers first.
     if (MayHold(index, hash)) {
-        const size_t mask = index.Slots.size() - 1;
-        for (size_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
-            if (SlotHolds(kind, index.Slots[i], hash, key))
-                return SlotPosition(index.Slots[i]);
+        const uint32_t mask = index.LowMask;
+        for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
+            if (TableHolds(kind, index, index.Slots[i], hash, key))
+                return static_cast<int>((index.Slots[i] & mask) - 1);
     }
     for (int k = 0; k < index.PendingCount; ++k)
-        if (SlotHash(index.Pending[k]) == hash && SlotHolds(kind, index.Pending[k], hash, key))
+        if (SlotHolds(kind, index.Pending[k], hash, key))
             return SlotPosition(index.Pending[k]);
     return -1;
 }
@@ -493,11 +493,22 @@ bool StringList::SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::stri
     return SameKey(kind != KeyKind::Exact, held, key);
 }
 
+bool StringList::TableHolds(KeyKind kind, const PositionIndex& index, uint32_t slot, uint32_t hash,
+                            std::string_view key) const {
+    if (((slot ^ hash) & ~index.LowMask) != 0)
+        return false;
+    std::string_view held;
+    KeyOf(kind, static_cast<int>((slot & index.LowMask) - 1), held);
+    return SameKey(kind != KeyKind::Exact, held, key);
+}
+
 void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const {
     std::string_view key;
     if (!KeyOf(kind, position, key))
         return;
-    if ((index.Used + 1) * 2 > index.Slots.size())
+    // At most half the slots are used, and position + 1 fits below the hash bits.
+    while ((index.Used + 1) * 2 > index.Slots.size() ||
+           static_cast<size_t>(position) + 1 > index.LowMask)
         Grow(index);
     const uint32_t hash = HashText(key, kind != KeyKind::Exact);
     const FilterBits f = FilterOf(hash, index.Filter.size());
@@ -510,7 +521,7 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
 }
 
 void StringList::Flush(KeyKind kind, PositionIndex& index) const {
-    const size_t mask = index.Slots.size() - 1;
+    const uint32_t mask = index.LowMask;
     // The table lines are fetched together, so that their misses overlap.
     for (int k = 0; k < index.PendingCount; ++k)
         __builtin_prefetch(&index.Slots[SlotHash(index.Pending[k]) & mask], 1);
@@ -523,39 +534,42 @@ void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const
     const uint32_t hash = SlotHash(entry);
     std::string_view key;
     KeyOf(kind, SlotPosition(entry), key);
-    const size_t mask = index.Slots.size() - 1;
-    size_t i = hash & mask;
+    const uint32_t mask = index.LowMask;
+    uint32_t i = hash & mask;
     for (; index.Slots[i] != 0; i = (i + 1) & mask)
-        if (SlotHolds(kind, index.Slots[i], hash, key)) {
+        if (TableHolds(kind, index, index.Slots[i], hash, key)) {
             --index.Used; // an earlier position holds the key
             return;
         }
-    index.Slots[i] = entry;
+    index.Slots[i] = (hash & ~mask) | static_cast<uint32_t>(entry);
+    index.Held.push_back(entry);
 }
 
 void StringList::Reset(PositionIndex& index, size_t size) {
     index.Slots.assign(size, 0);
+    index.LowMask = static_cast<uint32_t>(size - 1);
     index.Filter.assign(std::max<size_t>(1, size / 16), 0);
 }
 
 void StringList::Grow(PositionIndex& index) {
-    // Twice the size; slots move by their stored hashes, the texts are not read. The filter
-    // is made anew from the same hashes, the pending ones included.
-    PositionIndex::Words old = std::move(index.Slots);
-    Reset(index, std::max<size_t>(16, old.size() * 2));
-    const size_t mask = index.Slots.size() - 1;
+    // Twice the size, built from the held entries in list order: they are distinct keys, so no
+    // text is read. The filter is made anew from the same hashes, the pending ones included.
+    Reset(index, std::max<size_t>(16, index.Slots.size() * 2));
+    const uint32_t mask = index.LowMask;
     const auto mark = [&index](uint32_t hash) {
         const FilterBits f = FilterOf(hash, index.Filter.size());
         index.Filter[f.Word] |= f.Bits;
     };
-    for (const uint64_t slot : old) {
-        if (slot == 0)
-            continue;
-        size_t i = SlotHash(slot) & mask;
+    const size_t held = index.Held.size();
+    for (size_t k = 0; k < held; ++k) {
+        if (k + PendingLimit < held) // fetched ahead, so that the misses overlap
+            __builtin_prefetch(&index.Slots[SlotHash(index.Held[k + PendingLimit]) & mask], 1);
+        const uint32_t hash = SlotHash(index.Held[k]);
+        uint32_t i = hash & mask;
         while (index.Slots[i] != 0)
             i = (i + 1) & mask;
-        index.Slots[i] = slot;
-        mark(SlotHash(slot));
+        index.Slots[i] = (hash & ~mask) | static_cast<uint32_t>(index.Held[k]);
+        mark(hash);
     }
     for (int k = 0; k < index.PendingCount; ++k)
         mark(SlotHash(index.Pending[k]));
@@ -572,6 +586,7 @@ StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
         while (size < List.size() * 2 + 2)
             size *= 2;
         Reset(index, size);
+        index.Held.clear();
         index.Used = 0;
         index.PendingCount = 0;
         for (int i = 0; i < Count(); ++i)

@@ -68,8 +68,10 @@ private:
     // name=value line case-blind.
     enum class KeyKind : uint8_t { Blind, Exact, Name };
 
-    // An open-addressing table of list positions. Each slot holds 32 bits of its key's hash
-    // and the position + 1 (0: free); a key is held at the first position that has it. New
+    // An open-addressing table of list positions, 32 bits a slot: the position + 1 in the low
+    // bits that index the table (0: free), the key's hash in the bits above them; a key is held
+    // at the first position that has it. The held entries, hash and position, are also kept in
+    // list order, so that a larger table is built from them without reading a text. New
     // positions wait in a short pending list and go into the table in batches, so that the
     // table's cache misses overlap; a look-up that follows another one with no append between
     // them places them at once, so that a list that has stopped growing is not searched twice.
@@ -78,8 +80,11 @@ private:
     static constexpr int PendingLimit = 16;
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
-        Words Slots;  // a power of two in size, at most half used
-        Words Filter; // one word per 16 slots, three bits per hash
+        using Table = std::vector<uint32_t, LargeArrayAllocator<uint32_t>>;
+        Table Slots;          // a power of two in size, at most half used
+        uint32_t LowMask = 0; // Slots.size() - 1
+        Words Held;           // hash << 32 | position + 1 of each held position, in list order
+        Words Filter;         // one word per 16 slots, three bits per hash
         uint64_t Pending[PendingLimit] = {};
         int PendingCount = 0;
         bool SearchedSinceAppend = false;
@@ -100,6 +105,8 @@ private:
     void Flush(KeyKind kind, PositionIndex& index) const;
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
     bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
+    bool TableHolds(KeyKind kind, const PositionIndex& index, uint32_t slot, uint32_t hash,
+                    std::string_view key) const;
     static void Reset(PositionIndex& index, size_t size);
     static void Grow(PositionIndex& index);
     static bool MayHold(const PositionIndex& index, uint32_t hash);

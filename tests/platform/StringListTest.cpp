@@ -191,6 +191,28 @@ TEST(StringList, GrowingListAnswersAsAScanDoes) {
     EXPECT_EQ(list.IndexOf(list[count + 1]), ScanIndexOf(list, list[count + 1]));
 }
 
+// Lines that the name index does not hold (no "=", or a name already held) move the positions
+// far ahead of the held count; the index must still tell every position apart as it grows.
+TEST(StringList, NameIndexGrowsPastLinesItDoesNotHold) {
+    StringList list;
+    for (int i = 0; i < 20; ++i)
+        list.Add("line" + std::to_string(i));
+    ASSERT_EQ(list.IndexOfName("k0"), -1); // builds the index while nothing is held
+    for (int i = 0; i < 6000; ++i) {
+        if (i % 10 == 9)
+            list.Add("k" + std::to_string(i / 10) + "=" + std::to_string(i));
+        else
+            list.Add(i % 2 == 0 ? "no name" : "K0=again");
+        if (i % 97 != 0)
+            continue;
+        for (const std::string& name :
+             {std::string("k0"), std::string("K3"), "k" + std::to_string(i / 10)})
+            ASSERT_EQ(list.IndexOfName(name), ScanIndexOfName(list, name)) << i << " " << name;
+    }
+    for (int k = 1; k < 600; k += 7)
+        ASSERT_EQ(list.IndexOfName("k" + std::to_string(k)), 20 + k * 10 + 9) << k;
+}
+
 TEST(StringList, NameValueAccess) {
     StringList list = Make({"plain", "Volume=800", "volume=3", "empty=", "a=b=c"});
     EXPECT_EQ(list.Names(0), "");
