@@ -513,6 +513,9 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
     const uint32_t hash = HashText(key, kind != KeyKind::Exact);
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
+    // The table line is fetched now and written when the pending list is full: by then its
+    // miss has overlapped with the appends in between.
+    __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
     index.Pending[index.PendingCount++] = MakeSlot(hash, position);
     index.SearchedSinceAppend = false;
     ++index.Used;
@@ -521,10 +524,6 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
 }
 
 void StringList::Flush(KeyKind kind, PositionIndex& index) const {
-    const uint32_t mask = index.LowMask;
-    // The table lines are fetched together, so that their misses overlap.
-    for (int k = 0; k < index.PendingCount; ++k)
-        __builtin_prefetch(&index.Slots[SlotHash(index.Pending[k]) & mask], 1);
     for (int k = 0; k < index.PendingCount; ++k)
         Place(kind, index, index.Pending[k]);
     index.PendingCount = 0;
@@ -562,8 +561,9 @@ void StringList::Grow(PositionIndex& index) {
     };
     const size_t held = index.Held.size();
     for (size_t k = 0; k < held; ++k) {
-        if (k + PendingLimit < held) // fetched ahead, so that the misses overlap
-            __builtin_prefetch(&index.Slots[SlotHash(index.Held[k + PendingLimit]) & mask], 1);
+        constexpr size_t ahead = 64; // fetched ahead, so that the misses overlap
+        if (k + ahead < held)
+            __builtin_prefetch(&index.Slots[SlotHash(index.Held[k + ahead]) & mask], 1);
         const uint32_t hash = SlotHash(index.Held[k]);
         uint32_t i = hash & mask;
         while (index.Slots[i] != 0)

@@ -72,11 +72,11 @@ private:
     // bits that index the table (0: free), the key's hash in the bits above them; a key is held
     // at the first position that has it. The held entries, hash and position, are also kept in
     // list order, so that a larger table is built from them without reading a text. New
-    // positions wait in a short pending list and go into the table in batches, so that the
-    // table's cache misses overlap; a look-up that follows another one with no append between
-    // them places them at once, so that a list that has stopped growing is not searched twice.
-    // A filter of the hashes, small enough to stay in cache, answers most look-ups of absent
-    // keys without touching the table.
+    // positions wait in a short pending list, their table lines fetched as they come, and go
+    // into the table in batches, so that the table's cache misses overlap; a look-up that follows
+    // another one with no append between them places them at once, so that a list that has stopped
+    // growing is not searched twice. A filter of the hashes, small enough to stay in cache, answers
+    // most look-ups of absent keys without touching the table.
     static constexpr int PendingLimit = 16;
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
