@@ -13,6 +13,7 @@
 #include "model/SfzParamDef.h"
 #include "platform/audio/MidiIn.h"
 #include "platform/audio/WaveOut.h"
+#include "platform/qt/ColumnMenu.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
@@ -455,7 +456,8 @@ void TForm1::CreatePopups() {
     MoreHelp1 = MakeAction(this, "Help", QKeySequence(Qt::Key_F1));
     ColPopup->addAction(MoreHelp1);
     ColPopup->addSeparator();
-    Template1 = ColPopup->addMenu(QStringLiteral("Template"));
+    Template1 = new ColumnMenu(QStringLiteral("Template"), ColPopup);
+    ColPopup->addMenu(Template1);
     Create1 = MakeAction(this, "Set ...");
     Template1->addAction(Create1);
     ColPopup->addSeparator();

@@ -28,6 +28,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QColor;
+class ColumnMenu;
 class SfzInstrument;
 class SfzRegion;
 class AudioThread;
@@ -166,7 +167,7 @@ public:
     QAction* MainTab = nullptr;
     QMenu* ColPopup = nullptr;
     QAction* MoreHelp1 = nullptr;
-    QMenu* Template1 = nullptr;
+    ColumnMenu* Template1 = nullptr;
     QAction* Create1 = nullptr; // "Set ..."
     QAction* Apply2 = nullptr;
     QAction* Decrement1 = nullptr;

@@ -10,6 +10,7 @@
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
 #include "model/SfzWriter.h"
+#include "platform/qt/ColumnMenu.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -41,6 +42,8 @@ void TForm1::Template1Click() {
         const QString keyword = ToQt(TemplateKeywords[i]);
         QAction* item = Template1->addAction(QString(keyword).replace(u'&', QStringLiteral("&&")));
         item->setData(keyword); // the caption as shown doubles "&"
+        // Columns of 16 items, "Set ..." counted.
+        ColumnMenu::SetColumnBreak(item, (i + 1) % 16 == 0);
         connect(item, &QAction::triggered, this, [this, item] { keywordClick(item); });
     }
 }

@@ -13,6 +13,7 @@
 #include "app/UrlForm.h"
 #include "model/SfzParamDef.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "platform/qt/ColumnMenu.h"
 
 #include <QAction>
 #include <QComboBox>

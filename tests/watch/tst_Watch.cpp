@@ -12,6 +12,7 @@
 #include "model/SfzWriter.h"
 #include "model/UndoJournal.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "platform/qt/ColumnMenu.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -116,6 +118,7 @@ private slots:
     void setStoresAndDeletesTemplates();
     void setIgnoresEmptyOrClosedDialog();
     void templateMenuAppliesToTheCursorRow();
+    void templateMenuHoldsSixteenItemsAColumn();
     void applyToAllSetsTheCursorValue();
 
     void addedSamplesTakeKeysFromTheirNames_data();
@@ -572,6 +575,33 @@ void tst_Watch::setIgnoresEmptyOrClosedDialog() {
         Form7->reject();
     });
     Form1->Create1Click();
+}
+
+// 40 keywords: "Set ..." and keywords 1-15 in the first column, 16-31 in the second, 32-40 in
+// the third, side by side.
+void tst_Watch::templateMenuHoldsSixteenItemsAColumn() {
+    Make(Path("piano.sfz"), "<region> sample=a.wav\n");
+    std::string templates;
+    for (int k = 1; k <= 40; ++k)
+        templates += "<region> keyword=k" + std::to_string(100 + k) + " sample=dummy\n";
+    UseTemplates(templates.c_str());
+    Form1->Template1Click();
+    const QList<QAction*> items = Form1->Template1->actions();
+    QCOMPARE(items.size(), 41);
+    QCOMPARE(items[16]->text(), QString("k116"));
+    std::map<int, QStringList> columns; // by left edge
+    for (QAction* item : items)
+        columns[Form1->Template1->ItemRect(item).left()] << item->text();
+    QCOMPARE(columns.size(), size_t(3));
+    auto column = columns.begin();
+    QCOMPARE(column->second.size(), 16);
+    QCOMPARE(column->second.front(), QString("Set ..."));
+    QCOMPARE((++column)->second.size(), 16);
+    QCOMPARE(column->second.front(), QString("k116"));
+    QCOMPARE((++column)->second.size(), 9);
+    QCOMPARE(column->second.front(), QString("k132"));
+    QCOMPARE(Form1->Template1->ItemRect(items[32]).top(),
+             Form1->Template1->ItemRect(items[0]).top());
 }
 
 void tst_Watch::templateMenuAppliesToTheCursorRow() {
