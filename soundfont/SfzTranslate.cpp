@@ -30,12 +30,14 @@ float SeparatingScale(float scale, float a, float b) {
 
 // How a generator's merged amount v reaches the SFZ region.
 enum class Rule {
-    Nothing,    // used by other rows, or no SFZ equivalent
-    Offset,     // offset := v + 32768 × the coarse offset
-    End,        // end := sample length + v + 32768 × the coarse offset
-    NonZero,    // target := v × factor, when v ≠ 0
-    Cutoff,     // cutoff := the frequency, when below 20000 Hz
-    ModLfoTime, // per mod-LFO target in use, when v ≠ 0
+    Nothing,     // used by other rows, or no SFZ equivalent
+    Offset,      // offset := v + 32768 × the coarse offset
+    End,         // end := sample length + v + 32768 × the coarse offset
+    CoarseStart, // without a fine start offset: the Offset row with v = 0
+    CoarseEnd,   // without a fine end offset: the End row with v = 0
+    NonZero,     // target := v × factor, when v ≠ 0
+    Cutoff,      // cutoff := the frequency, when below 20000 Hz
+    ModLfoTime,  // per mod-LFO target in use, when v ≠ 0
     ModLfoFreq,
     VibLfoTime, // when the vibrato LFO is in use and v ≠ 0
     VibLfoFreq,
@@ -72,8 +74,8 @@ constexpr const char* ModEnvToFilterFc = "sf2ModEnvToFilterFc";
 const Translation Translations[] = {
     {GenStartAddrsOffset, Rule::Offset, 1, {{"offset", nullptr}}},
     {GenEndAddrsOffset, Rule::End, 1, {{"end", nullptr}}},
-    {GenStartAddrsCoarseOffset, Rule::Nothing, 1, {}},
-    {GenEndAddrsCoarseOffset, Rule::Nothing, 1, {}},
+    {GenStartAddrsCoarseOffset, Rule::CoarseStart, 1, {{"offset", nullptr}}},
+    {GenEndAddrsCoarseOffset, Rule::CoarseEnd, 1, {{"end", nullptr}}},
     {GenModLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
     {GenVibLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
     {GenModEnvToPitch, Rule::NonZero, 1, {{"pitcheg_depth", nullptr}}},
@@ -196,17 +198,33 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
                 target.SetOpcodeFloat(each.Opcode, t);
     };
 
+    // The fine offsets' rows apply the coarse ones too; a coarse offset alone applies them here.
+    const auto offset = [&](float fine) {
+        const double coarse = Number(source, "sf2StartAddrsCoarseOffset");
+        target.SetOpcodeFloat("offset", static_cast<float>(fine + 32768.0 * coarse));
+    };
+    const auto end = [&](float fine) {
+        const double coarse = Number(source, "sf2EndAddrsCoarseOffset");
+        target.SetOpcodeFloat(
+            "end", static_cast<float>(source.SampleLength + double{fine} + 32768.0 * coarse));
+    };
+
     switch (row->How) {
     case Rule::Nothing:
         return;
     case Rule::Offset:
-        target.SetOpcodeFloat(
-            first, static_cast<float>(v + 32768.0 * Number(source, "sf2StartAddrsCoarseOffset")));
+        offset(v);
         return;
     case Rule::End:
-        target.SetOpcodeFloat(
-            first, static_cast<float>(source.SampleLength + double{v} +
-                                      32768.0 * Number(source, "sf2EndAddrsCoarseOffset")));
+        end(v);
+        return;
+    case Rule::CoarseStart:
+        if (source.FindParam("sf2StartAddrsOffset") == nullptr)
+            offset(0.0f);
+        return;
+    case Rule::CoarseEnd:
+        if (source.FindParam("sf2EndAddrsOffset") == nullptr)
+            end(0.0f);
         return;
     case Rule::NonZero:
         if (v != 0.0f)

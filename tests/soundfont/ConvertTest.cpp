@@ -461,11 +461,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {{"sf2StartAddrsCoarseOffset", "1"}, {"sf2StartAddrsOffset", "100"}},
                       "offset=32868"},
         TranslateCase{"EndOffset", {{"sf2EndAddrsOffset", "-10"}}, "end=990", 1000},
+        // A coarse offset alone applies as if its fine offset were 0.
+        TranslateCase{
+            "CoarseStartOffsetAlone", {{"sf2StartAddrsCoarseOffset", "1"}}, "offset=32768"},
+        TranslateCase{
+            "CoarseEndOffsetAlone", {{"sf2EndAddrsCoarseOffset", "-1"}}, "end=1000", 33768},
+        TranslateCase{"CoarseAfterFine",
+                      {{"sf2EndAddrsOffset", "-10"}, {"sf2EndAddrsCoarseOffset", "1"}},
+                      "end=33758",
+                      1000},
         TranslateCase{"NoEquivalent",
-                      {{"sf2KeynumToVolEnvHold", "5"},
-                       {"sf2Keynum", "60"},
-                       {"sf2Velocity", "100"},
-                       {"sf2EndAddrsCoarseOffset", "0"}},
+                      {{"sf2KeynumToVolEnvHold", "5"}, {"sf2Keynum", "60"}, {"sf2Velocity", "100"}},
                       ""},
         TranslateCase{"CopiedUnderTheirNames",
                       {{"sf2SampleId", "3"}, {"sf214.", "1"}, {"sf2EOF", "2"}},
