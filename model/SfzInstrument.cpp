@@ -76,11 +76,14 @@ int SfzInstrument::RemovePlaceholders() {
 }
 
 void SfzInstrument::DeleteSelected() {
-    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
-        if (region->IsActive() && region->Selected) {
+    // A region deleted before keeps no flag either, so an undo never brings it back selected.
+    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+        if (!region->Selected)
+            continue;
+        if (region->IsActive())
             region->SetActive(false);
-            region->Selected = 0;
-        }
+        region->Selected = 0;
+    }
 }
 
 void SfzInstrument::GetKeywords(StringList& list) {

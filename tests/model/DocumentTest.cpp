@@ -233,6 +233,24 @@ TEST_F(Document, DeleteSelectedAndUndo) {
     EXPECT_EQ(Rows("volume"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+// Select all also flags regions deleted before; deleting clears every flag, so undoing both
+// deletions brings the earlier one back unselected.
+TEST_F(Document, DeletingClearsTheFlagsOfRegionsDeletedBefore) {
+    SfzRegion* a = Add("volume", "1");
+    SfzRegion* b = Add("volume", "2");
+    a->Selected = 0;
+    UndoClear(&doc.Journal);
+    doc.DeleteSelected(); // b
+    doc.SelectRegions(nullptr, 0, true);
+    EXPECT_TRUE(b->Selected);
+    doc.DeleteSelected();
+    while (UndoStep(&doc.Journal)) {
+    }
+    EXPECT_EQ(doc.CountRegions(), 2);
+    EXPECT_FALSE(a->Selected);
+    EXPECT_FALSE(b->Selected);
+}
+
 TEST_F(Document, PlaceholdersAreRemoved) {
     doc.AddRegion()->Placeholder = 1;
     Add("volume", "1");
