@@ -262,7 +262,8 @@ void TForm1::MidiTimerTimer() {
                 SetKey(*partner, partnerValue);
             if (Differs(*param, value))
                 SetKey(*param, value);
-            EditBackup.clear();
+            EditBackup.clear(); // Esc now restores nothing
+            EditBackupHeld = false;
             Document->DrawCell(grid, col, row);
             Document->DrawCell(grid, col + 1, row);
             Document->DrawCell(grid, col - 1, row);

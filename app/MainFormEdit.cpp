@@ -56,6 +56,7 @@ void TForm1::Copy1Click() {
     if (!Document)
         return;
     if (Document->AnySelected()) {
+        CommitCellEdits();
         SetClipboardText(Document->SelectedRegionsText());
         return;
     }
@@ -76,6 +77,7 @@ void TForm1::Paste1Click() {
     const std::string clipboard = FromQt(data->text());
     const std::string text = LowerCasePastedText(clipboard);
     if (text.find("<region>") != std::string::npos) {
+        CommitCellEdits();
         UndoGroup(true);
         CurrentSampleList = &Document->SampleNames;
         ParseStream(Document, text, &LogLines);
@@ -101,6 +103,7 @@ void TForm1::Delete1Click() {
     if (!Document)
         return;
     if (Document->AnySelected()) {
+        CommitCellEdits();
         UndoGroup(true);
         Document->DeleteSelected();
         if (Document->CountRegions() == 0) {
@@ -125,6 +128,7 @@ void TForm1::Cut1Click() {
 void TForm1::SelectAll1Click() {
     if (!Document)
         return;
+    CommitCellEdits();
     Document->SelectRegions(nullptr, 0, true);
     RefreshView();
 }
@@ -132,6 +136,7 @@ void TForm1::SelectAll1Click() {
 void TForm1::AddRegionClick() {
     if (!Document)
         return;
+    CommitCellEdits();
     UndoGroup(true);
     Document->AddRegion();
     PageControl1->setCurrentWidget(RegionTab);
@@ -181,6 +186,7 @@ void TForm1::OpcodeMenuClick(QAction* item) {
     const std::string caption = FromQt(item->text());
     if (caption.empty())
         return;
+    CommitCellEdits();
     if (caption.back() == 'N') {
         if (!Form2 || Form2->exec() != QDialog::Accepted)
             return;
@@ -207,6 +213,7 @@ void TForm1::OtherOpcodeClick() {
     const std::string name = Form4->ResultText;
     if (!IsUsableOpcodeName(name))
         return;
+    CommitCellEdits();
     Document->HeadRegion->SetOpcode(name, "");
     RefreshView();
 }

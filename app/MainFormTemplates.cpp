@@ -55,6 +55,7 @@ void TForm1::keywordClick(QAction* sender) {
     SfzRegion* region = CursorRegion();
     if (!templateRegion || !region)
         return;
+    CommitCellEdits();
     UndoGroup(true);
     region->ApplyTemplate(*templateRegion);
     RefreshView();
@@ -120,6 +121,7 @@ void TForm1::WriteTemplatesFile() {
 void TForm1::Apply2Click() {
     if (!Document || !OpcodeCatalogue)
         return;
+    CommitCellEdits(); // the value typed last is the one applied
     const TStringGrid& grid = RegionView->Grid();
     SfzParam* param = Document->GetCellParam(grid.Col(), grid.Row(), false);
     const std::string text = param ? param->GetValueText() : std::string();
@@ -142,6 +144,7 @@ void TForm1::AddSampleClick() {
         return;
     const bool regions = Ask->Message(DialogKind::Confirm, "Create regions",
                                       DialogButtons::YesNo) == DialogResult::Yes;
+    CommitCellEdits();
     if (regions) {
         Document->SelectRegions(nullptr, 0, false);
         UndoGroup(true);

@@ -384,6 +384,9 @@ void tst_AuditionControls::keyRangeFromMidiWithCtrl() {
     Document->FindRegion(RowOf("ranged.wav"))->SetOpcode("hikey", "70");
     const int col = ColumnOf(qPrintable(cursor));
     PutCursor(col, RowOf("ranged.wav"));
+    // The cell's editor was opened before: Esc would bring back the text it held.
+    Form1->EditBackup = cursor == "lokey" ? "40" : "70";
+    Form1->EditBackupHeld = true;
     QTest::keyPress(Form1->RegionView, Qt::Key_Control, Qt::ControlModifier);
     QVERIFY(KeyState::CtrlDown());
     auto range = [&] {
@@ -401,6 +404,9 @@ void tst_AuditionControls::keyRangeFromMidiWithCtrl() {
     QCOMPARE(Thread()->PendingLow, -1);
     QCOMPARE(Thread()->LastLow, 60);
     QCOMPARE(Thread()->LastHigh, 64);
+    // A key range from the keyboard leaves Esc nothing to restore.
+    Form1->EscapeClick();
+    QTEST(range(), "second");
     // The bare region is untouched.
     const SfzParam* bare = Document->FindRegion(RowOf("bare.wav"))->FindParam("lokey");
     QVERIFY(!bare || CellIsDefault(bare->Cell));

@@ -324,6 +324,7 @@ void tst_EditCommands::newRegionIsOneUndoStep() {
 void tst_EditCommands::groupedCommandsRedoWhole() {
     SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
     document.FindRegion(1)->GetOrAddParam("lokey")->SetText("11"); // ungrouped
+    Form1->RefreshView(); // shown, as every change is before the next command
     SetClipboard("<region> sample=b.wav\n<region> sample=c.wav\n");
     Form1->Paste1Click();
     Form1->AddRegionClick();

@@ -69,6 +69,8 @@ private slots:
     void escapeBeforeThePaintRestoresTheCell_data();
     void escapeBeforeThePaintRestoresTheCell();
     void ctrlSWithoutRepaintSavesTheTypedValue();
+    void commandsThatRebuildTheGridKeepTheTypedValue_data();
+    void commandsThatRebuildTheGridKeepTheTypedValue();
     void saveQuestion_data();
     void saveQuestion();
     void saveWritesTheFileUnchanged();
@@ -314,6 +316,34 @@ void tst_MainWindow::ctrlSWithoutRepaintSavesTheTypedValue() {
     QCOMPARE(Answers.Log.size(), 0u);
     QVERIFY(ReadFile(path).find("tune=-12\r\n") != std::string::npos);
     QVERIFY(!Form1->Document->Journal.Modified);
+}
+
+void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("others"); // tune of the other region afterwards
+    QTest::newRow("Select All") << "Select All"
+                                << "5";
+    QTest::newRow("New Region") << "New Region"
+                                << "5";
+    QTest::newRow("Apply to all") << "Apply to all"
+                                  << "-12";
+}
+
+void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue() {
+    QFETCH(QString, command);
+    QFETCH(QString, others);
+    Start({Write("a.sfz", "<region> sample=a.wav tune=5\n<region> sample=b.wav tune=5\n")});
+    SfzRegion* typed = Form1->Document->FindRegion(1);
+    SfzRegion* other = Form1->Document->FindRegion(2);
+    Type(Column("tune"), 1, "-12");
+    // The editor is still open and nothing has been painted when the command comes.
+    QAction* action = command == "Select All"   ? Form1->SelectAll1
+                      : command == "New Region" ? Form1->NewRegion1
+                                                : Form1->Apply2;
+    action->trigger();
+    QCOMPARE(QString::fromStdString(typed->GetOpcodeText("tune")), QString("-12"));
+    QCOMPARE(QString::fromStdString(other->GetOpcodeText("tune")), others);
+    QCOMPARE(QString::fromStdString(Grid().Cells(Column("tune"), typed->Row)), QString("-12"));
 }
 
 void tst_MainWindow::saveQuestion_data() {
