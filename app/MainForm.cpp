@@ -283,6 +283,7 @@ void TForm1::CreatePages() {
     SpecialGrid->SetAlwaysShowEditor(true);
     SpecialGrid->SetColSizing(true);
     SpecialGrid->SetHint(QStringLiteral("Special parameters (sample_url or author_url)"));
+    SpecialGrid->SetShowHint(true); // shown while View > Hints is ticked, as every hint
     SpecialGrid->setFixedHeight(110);
     SpecialGrid->OnSetEditText = [this](int col, int row, const std::string& value) {
         SpecialGridSetEditText(col, row, value);
@@ -379,8 +380,7 @@ void TForm1::CreateMenus() {
     connect(NewRegion1, &QAction::triggered, this, &TForm1::AddRegionClick);
 
     View1 = bar->addMenu(QStringLiteral("View"));
-    NoteStyleGroup = new QActionGroup(this);
-    NoteStyleGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    NoteStyleGroup = new QActionGroup(this); // exclusive: clicking the ticked item keeps it
     Notenumbers1 = MakeAction(this, "Note numbers");
     Notesharps1 = MakeAction(this, "Note sharps");
     Noteflats1 = MakeAction(this, "Note flats");
@@ -480,7 +480,8 @@ void TForm1::CreatePopups() {
         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
          QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Z),
          QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::Key_A),
-         QKeySequence(Qt::Key_Delete)});
+         QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+         QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     connect(MoreHelp1, &QAction::triggered, this, &TForm1::MoreHelp1Click);
     connect(Template1, &QMenu::aboutToShow, this, &TForm1::Template1Click);
     connect(Create1, &QAction::triggered, this, &TForm1::Create1Click);

@@ -13,6 +13,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -89,6 +90,7 @@ private slots:
     void escapeRestoresHeldText();
     void editMenuEnabling();
     void editorHandsShortcutsToTheWindow();
+    void noteStyleKeepsOneItemTicked();
     void commandsWithoutDocumentDoNothing();
     void opcodeMenuAddsColumns_data();
     void opcodeMenuAddsColumns();
@@ -475,6 +477,21 @@ void tst_EditCommands::editMenuEnabling() {
     QCOMPARE(document.CountRegions(), 1);
 }
 
+void tst_EditCommands::noteStyleKeepsOneItemTicked() {
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=61\n");
+    const std::pair<QAction*, const char*> styles[] = {
+        {Form1->Noteflats1, "db4"}, {Form1->Notenumbers1, "61"}, {Form1->Notesharps1, "c#4"}};
+    for (const auto& [style, shown] : styles) {
+        for (int click = 0; click < 2; ++click) { // a second click on the ticked item
+            style->trigger();
+            QVERIFY(style->isChecked());
+            QCOMPARE(Form1->NoteStyleGroup->checkedAction(), style);
+            QCOMPARE(Grid().Cells(Column("lokey"), 1), std::string(shown));
+        }
+    }
+    QVERIFY(document.FindRegion(1) != nullptr);
+}
+
 void tst_EditCommands::editorHandsShortcutsToTheWindow() {
     // No auditioning: the settings dialog stays closed at start-up.
     QDir().mkpath(Config->path() + "/Tessaline");
@@ -499,6 +516,13 @@ void tst_EditCommands::editorHandsShortcutsToTheWindow() {
     SetClipboard("Twelve");
     QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(Grid().Cells(column, 1), std::string("twelve"));
+    QCOMPARE(Grid().Row(), 2);
+    // So does Shift+Ins, the other Paste key.
+    Form1->RegionView->MoveCursor(column, 1);
+    Form1->RegionView->ShowEditor();
+    SetClipboard("Eleven");
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(Grid().Cells(column, 1), std::string("eleven"));
     QCOMPARE(Grid().Row(), 2);
 
     Form1->RegionView->MoveCursor(column, 1);

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -68,6 +69,7 @@ private slots:
     void sampleDoubleClickOpensOnlySampleFiles();
     void numberChooser();
     void nameDialog();
+    void propertyGridHintFollowsViewHints();
 
 private:
     void EnterCommentsPage();
@@ -407,6 +409,25 @@ void tst_CommentsPage::nameDialog() {
     });
     QCOMPARE(Form4->exec(), int(QDialog::Rejected));
     QCOMPARE(Form4->ResultText, std::string(" spaced "));
+}
+
+void tst_CommentsPage::propertyGridHintFollowsViewHints() {
+    Editor->Open("<region> sample=a.wav\n");
+    EnterCommentsPage();
+    QWidget* area = Form1->SpecialGrid->viewport();
+    const QPoint at(area->width() / 2, area->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, area->mapToGlobal(at));
+    QVERIFY(Form1->Hints1->isChecked());
+    QApplication::sendEvent(area, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString("Special parameters (sample_url or author_url)"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    Form1->Hints1->trigger(); // off
+    QApplication::sendEvent(area, &help);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+    Form1->Hints1->trigger(); // on again
 }
 
 QTEST_MAIN(tst_CommentsPage)
