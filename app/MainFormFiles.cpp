@@ -8,6 +8,7 @@
 #include "model/SfzInstrument.h"
 #include "model/SfzParser.h"
 #include "model/SfzRegion.h"
+#include "model/SfzSample.h"
 #include "model/SfzScanner.h"
 #include "model/SfzWriter.h"
 #include "model/UndoJournal.h"
@@ -246,6 +247,10 @@ void TForm1::SaveAs1Click() {
     std::vector<std::string> oldRecent;
     for (int i = 0; i < RecentFiles.Count(); ++i)
         oldRecent.push_back(RecentFiles[i]);
+    // Saving renames the samples relative to the new folder; a failed write renames them back.
+    std::vector<std::string> oldSampleNames;
+    for (const SfzSample* entry = Document->SampleChain; entry != nullptr; entry = entry->Next)
+        oldSampleNames.push_back(entry->Name);
     Document->FullPath = path;
     Document->ShortName = ExtractFileName(path);
     Document->HasFile = 1;
@@ -253,6 +258,11 @@ void TForm1::SaveAs1Click() {
         Document->FullPath = oldPath;
         Document->ShortName = oldName;
         Document->HasFile = oldHasFile;
+        size_t k = 0;
+        for (SfzSample* entry = Document->SampleChain; entry != nullptr; entry = entry->Next)
+            if (k < oldSampleNames.size())
+                entry->Name = oldSampleNames[k++];
+        Document->SampleChainChanged();
         RecentFiles.Clear();
         for (const std::string& entry : oldRecent)
             RecentFiles.Add(entry);

@@ -417,6 +417,7 @@ void tst_MainWindow::saveAsWritesTheNewFileAndHeadsTheRecentList() {
 
 void tst_MainWindow::failedSaveKeepsTheDocumentModified() {
     const std::string path = Write("a.sfz", Saved);
+    Write("a.wav", ""); // a sample that exists: saving names it relative to the folder
     Start({path});
     Type(Column("tune"), 1, "9");
     Form1->RegionView->HideEditor();
@@ -432,6 +433,8 @@ void tst_MainWindow::failedSaveKeepsTheDocumentModified() {
     QCOMPARE(Form1->Document->FullPath, path);
     QCOMPARE(ReadFile(path), Saved);
     QCOMPARE(Form1->RecentFiles.Count(), 1);
+    // The sample names stay relative to the document's own folder.
+    QCOMPARE(Grid().Cells(Column("sample"), 1), std::string("a.wav"));
     // Closing still asks.
     Answers.Answer(DialogResult::Cancel);
     QVERIFY(!Form1->close());
