@@ -78,6 +78,7 @@ void TForm1::Create1Click() {
     const int k = TemplateKeywords.IndexOf(text);
 
     if (Form7->Action == TForm7::AddUpdate) {
+        CommitCellEdits(); // the template takes the value typed last
         SfzRegion* source = CursorRegion();
         if (!source)
             return;
