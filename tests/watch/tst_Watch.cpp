@@ -108,12 +108,16 @@ private slots:
     void changedDocumentIsOfferedForReload();
     void unsavedChangesAlwaysAsk();
     void uncheckedAutomaticPreviewWatchesNothing();
+    void savingDoesNotTriggerAReload_data();
+    void savingDoesNotTriggerAReload();
     void invalidFileBoxOpenWhileTheTimerFires();
 
     void previewWritesTheCopyBesideTheDocument();
     void previewUnderAnotherNameDeletesTheOldCopy();
     void previewNeedsAFileAndTheButton();
     void failedPreviewKeepsTheChangeFlag();
+    void previewedDocumentStillAsksToSave_data();
+    void previewedDocumentStillAsksToSave();
 
     void setStoresAndDeletesTemplates();
     void setIgnoresEmptyOrClosedDialog();
@@ -124,6 +128,7 @@ private slots:
     void addedSamplesTakeKeysFromTheirNames_data();
     void addedSamplesTakeKeysFromTheirNames();
     void addingSamplesIsOneUndoStep();
+    void undoingAddedSamplesLeavesTheOldRegionsUnselected();
     void addingSamplesWithoutRegions();
 
 private:
@@ -396,6 +401,55 @@ void tst_Watch::uncheckedAutomaticPreviewWatchesNothing() {
     QVERIFY(Answers.Log.empty());
 }
 
+void tst_Watch::savingDoesNotTriggerAReload_data() {
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("confirm"); // ConfirmReload at the save
+    QTest::newRow("Save") << false << true;
+    QTest::newRow("Save after Yes to All") << false << false;
+    QTest::newRow("Save As") << true << true;
+}
+
+void tst_Watch::savingDoesNotTriggerAReload() {
+    if (!ReaderBuilt)
+        QSKIP("LoadSfzFile does not read files in this build");
+    QFETCH(bool, saveAs);
+    QFETCH(bool, confirm);
+    const std::string path = Path("piano.sfz");
+    WriteAt(path, Piano, 1000);
+    Open(path);
+    Form1->ConfirmReload = confirm;
+    ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "-8");
+    const std::string saved = saveAs ? Path("organ.sfz") : path;
+    if (saveAs) {
+        Answers.AnswerFile(saved);
+        Form1->SaveAs1Click();
+    } else {
+        Form1->Save1Click();
+    }
+    QVERIFY(ReadFile(saved).find("volume=-8") != std::string::npos);
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t{0});
+
+    // The program's own write is not an outside change: no question, no reload.
+    SfzInstrument* document = Form1->Document;
+    SfzRegion* first = ActiveRegions(*document)[0];
+    Form1->FileTimerTimer();
+    Form1->FormActivate();
+    QVERIFY(MessagesOf(Answers).empty());
+    QCOMPARE(Form1->Document, document);
+    QCOMPARE(ActiveRegions(*document)[0], first);
+    QVERIFY(Form1->AutoReload->isChecked());
+
+    // The saved file is still watched: a change by another program is noticed.
+    WriteAt(saved, PianoChanged, 5000);
+    Answers.Answer(DialogResult::Yes);
+    Form1->FileTimerTimer();
+    QCOMPARE(MessagesOf(Answers).size(), size_t{confirm ? 1u : 0u});
+    const std::vector<SfzRegion*> regions = ActiveRegions(*Form1->Document);
+    QCOMPARE(regions.size(), size_t{1});
+    QCOMPARE(Value(regions[0], "volume"), std::string("-3"));
+    QCOMPARE(Form1->Document->FullPath, saved);
+}
+
 void tst_Watch::invalidFileBoxOpenWhileTheTimerFires() {
     if (!ReaderBuilt)
         QSKIP("LoadSfzFile does not read files in this build");
@@ -505,6 +559,42 @@ void tst_Watch::failedPreviewKeepsTheChangeFlag() {
     QVERIFY(messages[0].rfind("Could not write file\n" + Path("~piano.sfz"), 0) == 0);
     QCOMPARE(Answers.Log[0].Kind, DialogKind::Warning);
     QVERIFY(fs::is_directory(Path("~piano.sfz")));
+}
+
+void tst_Watch::previewedDocumentStillAsksToSave_data() {
+    QTest::addColumn<DialogResult>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved"); // the document's own file written
+    QTest::newRow("Yes") << DialogResult::Yes << true << true;
+    QTest::newRow("No") << DialogResult::No << true << false;
+    QTest::newRow("Cancel") << DialogResult::Cancel << false << false;
+}
+
+void tst_Watch::previewedDocumentStillAsksToSave() {
+    QFETCH(DialogResult, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    const std::string path = Path("inst/piano.sfz");
+    const std::string copy = Path("inst/~piano.sfz");
+    Make(path, Piano);
+    Form1->Preview->setEnabled(true);
+    ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "-12");
+    Form1->PreviewClick();
+    QVERIFY(fs::exists(copy));
+    QCOMPARE(Form1->Document->FullPath, path);
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t{1});
+
+    Answers.Answer(answer);
+    QCOMPARE(Form1->close(), closes);
+    QCOMPARE(MessagesOf(Answers),
+             std::vector<std::string>{"Do you want to save the changes you have made?"});
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
+    QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNoCancel);
+    QCOMPARE(fs::exists(path), saved);
+    if (saved)
+        QVERIFY(ReadFile(path).find("volume=-12") != std::string::npos);
+    QCOMPARE(fs::exists(copy), !closes);
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t(saved ? 0 : 1));
 }
 
 // --- templates ---
@@ -751,6 +841,38 @@ void tst_Watch::addingSamplesIsOneUndoStep() {
     for (SfzSample* e = Form1->Document->SampleChain; e; e = e->Next)
         entries += e->Listed && !e->Path.empty() ? 1 : 0;
     QVERIFY(entries >= 2); // the sample table keeps the added files
+}
+
+void tst_Watch::undoingAddedSamplesLeavesTheOldRegionsUnselected() {
+    Make(Path("piano.sfz"), Piano);
+    const std::vector<SfzRegion*> before = ActiveRegions(*Form1->Document);
+    Form1->SelectAll1Click();
+    for (SfzRegion* region : before)
+        QCOMPARE(region->Selected, uint8_t{1});
+    const std::vector<std::string> files = {Path("s/a_c1.wav"), Path("s/b_d1.wav")};
+    for (const std::string& file : files)
+        WriteFile(file, "");
+    Answers.AnswerFiles(files);
+    Answers.Answer(DialogResult::Yes);
+    Form1->AddSampleClick();
+    std::vector<SfzRegion*> regions = ActiveRegions(*Form1->Document);
+    QCOMPARE(regions.size(), size_t{4});
+
+    Form1->Undo1Click();
+    regions = ActiveRegions(*Form1->Document);
+    QCOMPARE(regions, before);
+    for (SfzRegion* region : regions)
+        QCOMPARE(region->Selected, uint8_t{0});
+    QVERIFY(!Form1->Document->AnySelected());
+    // The sample table keeps the added files under their names.
+    for (const char* name : {"s/a_c1.wav", "s/b_d1.wav"}) {
+        const SfzSample* entry = Form1->Document->SampleChain;
+        while (entry && entry->Name != name)
+            entry = entry->Next;
+        QVERIFY2(entry, name);
+        QCOMPARE(entry->Path, Path(name));
+        QCOMPARE(entry->Listed, uint8_t{1});
+    }
 }
 
 void tst_Watch::addingSamplesWithoutRegions() {
