@@ -76,6 +76,14 @@ private slots:
     void saveWritesTheFileUnchanged();
     void saveAsWritesTheNewFileAndHeadsTheRecentList();
     void failedSaveKeepsTheDocumentModified();
+    void openAsksAboutUnsavedChanges_data();
+    void openAsksAboutUnsavedChanges();
+    void cancelledSaveAsKeepsTheDocument_data();
+    void cancelledSaveAsKeepsTheDocument();
+    void savedDocumentIsReplacedWithoutAsking_data();
+    void savedDocumentIsReplacedWithoutAsking();
+    void reopenKeepsTheSortOrder_data();
+    void reopenKeepsTheSortOrder();
     void recentFiles();
     void recentItemsAreShortened();
     void headerClicksSortWithArrows();
@@ -98,6 +106,12 @@ private:
     QStringList ColumnTexts(const char* opcode);
     // Types text into the cursor cell's editor and closes it, without a paint.
     void Type(int col, int row, const QString& text);
+    // Types text into a cell of the first row and commits it.
+    void Change(const char* opcode, const QString& text) {
+        Type(Column(opcode), 1, text);
+        Form1->RegionView->HideEditor();
+        Paint();
+    }
     void Paint() { Form1->RegionView->viewport()->repaint(); }
     QImage Shot() { return Form1->RegionView->viewport()->grab().toImage(); }
     QRect CellArea(int col, int row) {
@@ -439,6 +453,180 @@ void tst_MainWindow::failedSaveKeepsTheDocumentModified() {
     Answers.Answer(DialogResult::Cancel);
     QVERIFY(!Form1->close());
     QCOMPARE(Answers.Log.back().Kind, DialogKind::Confirm);
+}
+
+void tst_MainWindow::openAsksAboutUnsavedChanges_data() {
+    QTest::addColumn<DialogResult>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes") << DialogResult::Yes << true << true;
+    QTest::newRow("No") << DialogResult::No << true << false;
+    QTest::newRow("Cancel") << DialogResult::Cancel << false << false;
+}
+
+void tst_MainWindow::openAsksAboutUnsavedChanges() {
+    QFETCH(DialogResult, answer);
+    QFETCH(bool, opened);
+    QFETCH(bool, written);
+    const std::string path = Write("a.sfz", Saved);
+    const std::string chosen = Write("b.sfz", ThreeRegions);
+    Start({path});
+    Change("tune", "9");
+    QVERIFY(Form1->Document->Journal.Modified);
+    Answers.AnswerFile(chosen);
+    Answers.Answer(answer);
+    Form1->OpenFileClick();
+    // The file is chosen first, then the question comes.
+    QCOMPARE(Answers.Log.size(), 2u);
+    QVERIFY(Answers.Log[0].Type == ScriptedDialogs::Asked::What::OpenFiles);
+    QCOMPARE(Answers.Log[1].Kind, DialogKind::Confirm);
+    QCOMPARE(Answers.Log[1].Text, std::string("Do you want to save the changes you have made?"));
+    if (written)
+        QVERIFY(ReadFile(path).find("tune=9\r\n") != std::string::npos);
+    else
+        QCOMPARE(ReadFile(path), Saved);
+    const std::string shown = opened ? chosen : path;
+    QCOMPARE(Form1->Document->FullPath, shown);
+    QCOMPARE(Form1->windowTitle(), QString::fromStdString("Zumar  " + shown));
+    QCOMPARE(Form1->Document->Journal.Modified, !opened);
+    if (opened) {
+        QCOMPARE(ColumnTexts("sample"), (QStringList{"a.wav", "b.wav", "c.wav"}));
+        QCOMPARE(Form1->RecentFiles[0], chosen);
+    } else {
+        QCOMPARE(ColumnTexts("sample"), QStringList{"a.wav"});
+        QCOMPARE(Grid().Cells(Column("tune"), 1), std::string("9"));
+        QCOMPARE(Form1->RecentFiles.Count(), 1);
+    }
+}
+
+void tst_MainWindow::cancelledSaveAsKeepsTheDocument_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "New";
+    QTest::newRow("Open") << "Open";
+    QTest::newRow("close") << "close";
+}
+
+void tst_MainWindow::cancelledSaveAsKeepsTheDocument() {
+    QFETCH(QString, command);
+    const std::string other = Write("b.sfz", ThreeRegions);
+    Start();
+    Change("lokey", "60");
+    SfzInstrument* document = Form1->Document;
+    QVERIFY(document->Journal.Modified);
+    QVERIFY(!document->HasFile);
+    if (command == "Open")
+        Answers.AnswerFile(other);
+    Answers.Answer(DialogResult::Yes);
+    Answers.CancelFile();
+    if (command == "New")
+        Form1->AddInstClick();
+    else if (command == "Open")
+        Form1->OpenFileClick();
+    else
+        QVERIFY(!Form1->close());
+    const size_t first = command == "Open" ? 1 : 0;
+    QCOMPARE(Answers.Log.size(), first + 2);
+    QCOMPARE(Answers.Log[first].Kind, DialogKind::Confirm);
+    QVERIFY(Answers.Log[first + 1].Type == ScriptedDialogs::Asked::What::SaveFile);
+    QCOMPARE(Answers.Log[first + 1].Request.Title, std::string("Save file"));
+    QCOMPARE(Answers.Unanswered, 0);
+    QCOMPARE(Form1->Document, document);
+    QVERIFY(Form1->Document->Journal.Modified);
+    QVERIFY(!Form1->Document->HasFile);
+    QCOMPARE(Form1->Document->FullPath, std::string());
+    QCOMPARE(Grid().Cells(Column("lokey"), 1), std::string("60"));
+    QCOMPARE(Form1->windowTitle(), QString::fromUtf8(MainTitle));
+    QCOMPARE(Form1->RecentFiles.Count(), 0);
+    QVERIFY(!Form1->Reopen1->isEnabled());
+    QVERIFY(Form1->isVisible());
+    // Nothing was written next to the file that was there.
+    QCOMPARE(std::distance(fs::directory_iterator(Files->Path), fs::directory_iterator()), 1);
+}
+
+void tst_MainWindow::savedDocumentIsReplacedWithoutAsking_data() {
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Save") << true << "Save";
+    QTest::newRow("Save As") << true << "Save As";
+    QTest::newRow("Save without a file") << false << "Save";
+}
+
+void tst_MainWindow::savedDocumentIsReplacedWithoutAsking() {
+    QFETCH(bool, withFile);
+    QFETCH(QString, command);
+    if (withFile)
+        Start({Write("a.sfz", Saved)});
+    else
+        Start();
+    Change("lokey", "35");
+    QVERIFY(Form1->Document->Journal.Modified);
+    const std::string target = Files->Path + "/saved.sfz";
+    if (command == "Save As" || !withFile)
+        Answers.AnswerFile(target);
+    if (command == "Save")
+        Form1->Save1Click();
+    else
+        Form1->SaveAs1Click();
+    QVERIFY(!Form1->Document->Journal.Modified);
+    QVERIFY(ReadFile(Form1->Document->FullPath).find("lokey=35\r\n") != std::string::npos);
+    const size_t asked = Answers.Log.size();
+    QCOMPARE(asked, withFile && command == "Save" ? 0u : 1u);
+
+    Form1->AddInstClick();
+    QCOMPARE(Answers.Log.size(), asked);
+    QCOMPARE(Form1->Document->ShortName, std::string("New.sfz"));
+    QVERIFY(!Form1->Document->HasFile);
+    QCOMPARE(Grid().RowCount(), 2);
+    QVERIFY(Form1->Document->FindRegion(1)->Placeholder);
+    QVERIFY(!Form1->Reopen1->isEnabled());
+}
+
+void tst_MainWindow::reopenKeepsTheSortOrder_data() {
+    QTest::addColumn<QStringList>("clicks"); // header clicks, by column
+    QTest::addColumn<QStringList>("order");  // samples from the top row down
+    QTest::newRow("descending") << QStringList{"sample"} << QStringList{"d", "c", "b", "a"};
+    QTest::newRow("new column, old one second")
+        << QStringList{"lokey"} << QStringList{"b", "d", "a", "c"};
+    QTest::newRow("descending, old one second")
+        << QStringList{"lokey", "lokey"} << QStringList{"a", "c", "b", "d"};
+    QTest::newRow("second column ascending")
+        << QStringList{"tune", "lokey"} << QStringList{"b", "d", "c", "a"};
+    QTest::newRow("second column descending")
+        << QStringList{"tune", "tune", "lokey"} << QStringList{"d", "b", "a", "c"};
+}
+
+void tst_MainWindow::reopenKeepsTheSortOrder() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, order);
+    const std::string path = Write("a.sfz", "<region> sample=c lokey=20 tune=2\n"
+                                            "<region> sample=a lokey=20 tune=9\n"
+                                            "<region> sample=d lokey=10 tune=8\n"
+                                            "<region> sample=b lokey=10 tune=1\n");
+    Start({path});
+    QCOMPARE(ColumnTexts("sample"), (QStringList{"a", "b", "c", "d"}));
+    for (const QString& opcode : clicks)
+        Click(Column(opcode.toLatin1().constData()), 0);
+    QCOMPARE(ColumnTexts("sample"), order);
+    const int32_t sortColumn = Form1->Document->SortColumn;
+    const uint8_t sortAscending = Form1->Document->SortAscending;
+    const int32_t secondColumn = Form1->Document->SecondSortColumn;
+    const uint8_t secondAscending = Form1->Document->SecondSortAscending;
+    QVERIFY(!Form1->Document->Journal.Modified);
+    // A region added on disk shows that the file is read again.
+    WriteFile(path, ReadFile(path) + "<region> sample=e lokey=30 tune=0\n");
+
+    Form1->Reopen1Click();
+    QCOMPARE(Answers.Log.size(), 0u);
+    QCOMPARE(Form1->Document->FullPath, path);
+    QCOMPARE(Form1->Document->CountRegions(), 5);
+    QCOMPARE(Form1->Document->SortColumn, sortColumn);
+    QCOMPARE(Form1->Document->SortAscending, sortAscending);
+    QCOMPARE(Form1->Document->SecondSortColumn, secondColumn);
+    QCOMPARE(Form1->Document->SecondSortAscending, secondAscending);
+    QStringList texts = ColumnTexts("sample");
+    texts.removeAll("e");
+    QCOMPARE(texts, order);
+    QVERIFY(Form1->Reopen1->isEnabled());
 }
 
 void tst_MainWindow::recentFiles() {
