@@ -140,6 +140,8 @@ private:
     void Make(const std::string& path, const char* text);
     // Puts templates into the templates document, as a read of the templates file would.
     void UseTemplates(const char* text);
+    // Adds the existing files s/a_c1.wav and s/b_d1.wav, answering Yes to "Create regions".
+    void AddTwoSamplesWithRegions();
     // Runs "Set ..." with the keyword dialog answered by a typed text and a button (or closed).
     void Set(const QString& text, QPushButton* TForm7::*button);
     void SelectRow(int row);
@@ -215,6 +217,15 @@ void tst_Watch::Make(const std::string& path, const char* text) {
     document->ShortName = fs::path(path).filename().string();
     UndoClear(&document->Journal);
     Form1->RefreshView();
+}
+
+void tst_Watch::AddTwoSamplesWithRegions() {
+    const std::vector<std::string> files = {Path("s/a_c1.wav"), Path("s/b_d1.wav")};
+    for (const std::string& file : files)
+        WriteFile(file, "");
+    Answers.AnswerFiles(files);
+    Answers.Answer(DialogResult::Yes);
+    Form1->AddSampleClick();
 }
 
 void tst_Watch::UseTemplates(const char* text) {
@@ -810,12 +821,7 @@ void tst_Watch::addingSamplesIsOneUndoStep() {
     SfzRegion* placeholder = ActiveRegions(*Form1->Document)[1];
     placeholder->Placeholder = 1;
     Form1->LastSamplePath = Path("start/");
-    const std::vector<std::string> files = {Path("s/a_c1.wav"), Path("s/b_d1.wav")};
-    for (const std::string& file : files)
-        WriteFile(file, "");
-    Answers.AnswerFiles(files);
-    Answers.Answer(DialogResult::Yes);
-    Form1->AddSampleClick();
+    AddTwoSamplesWithRegions();
 
     QCOMPARE(Answers.Log[0].Request.Title, std::string("Add samples"));
     QCOMPARE(Answers.Log[0].Request.Filter, std::string("Sample file|*.wav;*.ogg|All files|*.*"));
@@ -849,12 +855,7 @@ void tst_Watch::undoingAddedSamplesLeavesTheOldRegionsUnselected() {
     Form1->SelectAll1Click();
     for (SfzRegion* region : before)
         QCOMPARE(region->Selected, uint8_t{1});
-    const std::vector<std::string> files = {Path("s/a_c1.wav"), Path("s/b_d1.wav")};
-    for (const std::string& file : files)
-        WriteFile(file, "");
-    Answers.AnswerFiles(files);
-    Answers.Answer(DialogResult::Yes);
-    Form1->AddSampleClick();
+    AddTwoSamplesWithRegions();
     std::vector<SfzRegion*> regions = ActiveRegions(*Form1->Document);
     QCOMPARE(regions.size(), size_t{4});
 
