@@ -50,6 +50,8 @@ private slots:
     void functionKeysPlayTheCursorRegion();
     void secondFunctionKeyOnlyReplacesTheHeldNote();
     void autoRepeatAndMissingRegionPlayNothing();
+    void functionKeysWithoutRegionOrAuditioningDoNothing_data();
+    void functionKeysWithoutRegionOrAuditioningDoNothing();
     void anyKeyReleaseOrLeavingThePageReleases();
     void inputControlsPassTheirKeys();
     void timerShowsOverloadAndPreviewState();
@@ -285,6 +287,58 @@ void tst_AuditionControls::autoRepeatAndMissingRegionPlayNothing() {
     Strike(1, 1);
     for (int note : {60, 62, 64})
         QCOMPARE(Thread()->KeyVelocity[note].load(), 0);
+    Release(1);
+}
+
+void tst_AuditionControls::functionKeysWithoutRegionOrAuditioningDoNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("regions");
+    QTest::addColumn<bool>("auditioning");
+    for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8}) {
+        const int number = key - Qt::Key_F1 + 1;
+        QTest::addRow("F%d, no regions", number) << key << false << true;
+        QTest::addRow("F%d, auditioning off", number) << key << true << false;
+    }
+}
+
+void tst_AuditionControls::functionKeysWithoutRegionOrAuditioningDoNothing() {
+    QFETCH(int, key);
+    QFETCH(bool, regions);
+    QFETCH(bool, auditioning);
+    if (regions) {
+        PutCursor(1, RowOf("ranged.wav"));
+    } else {
+        // A file with a group but no regions: the grid has no region rows.
+        auto empty = std::make_unique<SfzInstrument>();
+        CurrentSampleList = &empty->SampleNames;
+        ParseStream(empty.get(), "<group> lokey=60 hikey=64 hivel=100\n");
+        UndoClear(&empty->Journal);
+        Form1->Document = empty.get();
+        Form1->RefreshView();
+        Document = std::move(empty);
+        QCOMPARE(Document->CountRegions(), 0);
+        QCOMPARE(Document->FindRegion(Form1->RegionView->Grid().Row()), nullptr);
+    }
+    if (!auditioning) {
+        Form1->Auditioning = false;
+        Form1->RestartAudio();
+        QCOMPARE(Thread(), nullptr);
+    }
+    // The note of an earlier key, long released.
+    Form6->HeldNote = 40;
+    Form6->HeldVelocity = 0;
+    Key(QEvent::KeyPress, key);
+    QCOMPARE(Form6->HeldNote, 40);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    Key(QEvent::KeyRelease, key);
+    QCOMPARE(Form6->HeldVelocity, 0);
+    if (!auditioning)
+        return;
+    // The keyboard's note arrives after anything the key could have sent.
+    Strike(1, 1);
+    for (int note = 0; note < 128; ++note)
+        if (note != 1)
+            QCOMPARE(Thread()->KeyVelocity[note].load(), 0);
     Release(1);
 }
 
