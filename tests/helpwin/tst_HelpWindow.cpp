@@ -2,7 +2,9 @@
 #include "app/HelpForm.h"
 #include "app/LinkLabel.h"
 #include "app/MainForm.h"
+#include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
 #include "platform/qt/KeyState.h"
 #include "tests/helpwin/EditorFixture.h"
 
@@ -47,6 +49,9 @@ QString MemoText() {
     return HelpForm->Memo1->toPlainText();
 }
 
+const QString SelectorHelp = "\nSelect region\n\nUse Ctrl or Shift to select multiple regions.\n\n"
+                             "Click the top left corner to select all regions.";
+
 } // namespace
 
 class tst_HelpWindow : public QObject {
@@ -61,6 +66,7 @@ private slots:
     void headingIsEnlarged();
     void paragraphsAreIndented();
     void f1ShowsTheCursorColumnsHelpUnderTheCell();
+    void f1InTheSelectorColumnShowsTheSelectionHelp();
     void popupHelpShowsThePressedColumn_data();
     void popupHelpShowsThePressedColumn();
     void placement_data();
@@ -167,6 +173,30 @@ void tst_HelpWindow::f1ShowsTheCursorColumnsHelpUnderTheCell() {
     QVERIFY(!KeyState::F1Down());
 }
 
+void tst_HelpWindow::f1InTheSelectorColumnShowsTheSelectionHelp() {
+    // Regions without opcodes in a document without the leading columns of New: the grid has
+    // only the selector column, which is then not fixed and holds the cursor.
+    delete Form1->Document;
+    Form1->Document = new SfzInstrument;
+    CurrentSampleList = &Form1->Document->SampleNames;
+    ParseStream(Form1->Document, "<region>\n<region>\n<region>\n");
+    Form1->RefreshView();
+    ShowMain();
+    TStringGrid& grid = Form1->RegionView->Grid();
+    QCOMPARE(grid.ColCount(), 1);
+    QCOMPARE(grid.RowCount(), 4);
+    Form1->RegionView->setFocus();
+    Form1->RegionView->MoveCursor(0, 2);
+    QCOMPARE(grid.Selection(), (GridRect{0, 2, 0, 2}));
+    Form1->HelpColumn = -1; // F1 takes the cursor's column, not the last pressed one
+    QTest::keyClick(Form1->RegionView, Qt::Key_F1);
+    QVERIFY(HelpForm->isVisible());
+    QCOMPARE(MemoText(), SelectorHelp);
+    QCOMPARE(Formats().Heading, QString("Select region"));
+    QCOMPARE(HelpForm->pos(), BelowCell(0, 2));
+    QVERIFY(!KeyState::F1Down());
+}
+
 void tst_HelpWindow::popupHelpShowsThePressedColumn_data() {
     QTest::addColumn<QString>("opcode"); // "" for the selector column
     QTest::addColumn<int>("row");
@@ -191,10 +221,8 @@ void tst_HelpWindow::popupHelpShowsThePressedColumn() {
     Form1->MoreHelp1->trigger();
     QVERIFY(HelpForm->isVisible());
     const QString help =
-        expected.isEmpty()
-            ? QString("\nSelect region\n\nUse Ctrl or Shift to select multiple regions.\n\n"
-                      "Click the top left corner to select all regions.")
-            : QString::fromStdString(FindParamDef(expected.toStdString())->HelpText);
+        expected.isEmpty() ? SelectorHelp
+                           : QString::fromStdString(FindParamDef(expected.toStdString())->HelpText);
     QCOMPARE(MemoText(), help);
     // Placed under the cursor's row, in the pressed column.
     QCOMPARE(HelpForm->pos(), BelowCell(col, Form1->RegionView->Grid().Row()));

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,10 @@ private slots:
     void recentItemsAreShortened();
     void headerClicksSortWithArrows();
     void selectorClicks();
+    void rangePartnerCellIsRedrawn_data();
+    void rangePartnerCellIsRedrawn();
+    void resizeRunsTheCellSelection_data();
+    void resizeRunsTheCellSelection();
     void inputControls();
     void inputControlsFollowTheViewMenu();
     void scrollRestore_data();
@@ -114,6 +119,14 @@ private:
     }
     void Paint() { Form1->RegionView->viewport()->repaint(); }
     QImage Shot() { return Form1->RegionView->viewport()->grab().toImage(); }
+    // What the grid shows on the screen now, without painting it again.
+    QImage OnScreen() {
+        QWidget* viewport = Form1->RegionView->viewport();
+        const QPoint at = viewport->mapTo(Form1, QPoint(0, 0));
+        return Form1->screen()
+            ->grabWindow(Form1->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage();
+    }
     QRect CellArea(int col, int row) {
         const PixelRect r = Grid().CellRect(col, row);
         return QRect(r.Left, r.Top, r.Width(), r.Height());
@@ -744,6 +757,86 @@ void tst_MainWindow::selectorClicks() {
     Click(Column("lokey"), 2);
     QCOMPARE(SelectedSamples(), Samples{});
     QCOMPARE(Grid().Selection(), (GridRect{Column("lokey"), 2, Column("lokey"), 2}));
+}
+
+void tst_MainWindow::rangePartnerCellIsRedrawn_data() {
+    QTest::addColumn<QString>("typed"); // the member typed into
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("partner"); // the cell whose bar changes
+    QTest::addColumn<int>("kept");        // a pixel column that stays in the bar
+    QTest::addColumn<int>("cleared");     // a pixel column that leaves it
+    // lokey 36, hikey 96 on a scale of 128 pixels over the two 64-pixel cells.
+    QTest::newRow("hikey lowered") << "hikey"
+                                   << "60"
+                                   << "lokey" << 60 << 61;
+    QTest::newRow("lokey raised") << "lokey"
+                                  << "80"
+                                  << "hikey" << 16 << 15;
+}
+
+void tst_MainWindow::rangePartnerCellIsRedrawn() {
+    QFETCH(QString, typed);
+    QFETCH(QString, value);
+    QFETCH(QString, partner);
+    QFETCH(int, kept);
+    QFETCH(int, cleared);
+    Start({Write("a.sfz", "<region> sample=a.wav lokey=36 hikey=96\n")});
+    const int col = Column(typed.toLatin1().constData());
+    const QRect area = CellArea(Column(partner.toLatin1().constData()), 1);
+    QCOMPARE(area.width(), 64);
+    // The top pixel row of a cell holds no text, only the background and the bar.
+    auto pixel = [&](int x) { return OnScreen().pixelColor(area.left() + x, area.top()); };
+    auto bar = [](const QColor& c) { return Near(c, 0xDD, 0xEE, 0xDD); };
+    auto background = [](const QColor& c) { return Near(c, 0xFF, 0xFF, 0xFF); };
+    Type(col, 1, value);
+    QTest::qWait(50); // everything drawn with the editor still open: nothing committed yet
+    QVERIFY(bar(pixel(kept)));
+    QVERIFY(bar(pixel(cleared)));
+
+    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Return);
+    QTRY_VERIFY(background(pixel(cleared)));
+    QVERIFY(bar(pixel(kept)));
+    QCOMPARE(Grid().Cells(col, 1), value.toStdString());
+}
+
+void tst_MainWindow::resizeRunsTheCellSelection_data() {
+    QTest::addColumn<QStringList>("steps"); // "refresh" or "resize"
+    QTest::addColumn<bool>("kept");         // the region selection survives
+    QTest::addColumn<QString>("opcode");    // the cell selection ran for this cell, "" if not
+    QTest::addColumn<int>("row");
+    QTest::newRow("refresh") << QStringList{"refresh"} << true << "" << -1;
+    QTest::newRow("resize") << QStringList{"resize"} << false << "tune" << 2;
+    QTest::newRow("resize after a refresh")
+        << QStringList{"refresh", "resize"} << false << "sample" << 1;
+}
+
+void tst_MainWindow::resizeRunsTheCellSelection() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, kept);
+    QFETCH(QString, opcode);
+    QFETCH(int, row);
+    Start({Write("a.sfz", ThreeRegions)});
+    using Samples = std::vector<std::string>;
+    const int tune = Column("tune");
+    Click(tune, 2);
+    Click(0, 1);
+    Click(0, 3, Qt::ControlModifier);
+    QCOMPARE(SelectedSamples(), (Samples{"a.wav", "c.wav"}));
+    QCOMPARE(Form1->CurrentCol, -1);
+    for (const QString& step : steps) {
+        if (step == "refresh") {
+            Form1->RefreshView();
+        } else {
+            const QSize size = Form1->size() - QSize(60, 40);
+            Form1->resize(size);
+            QTRY_COMPARE(Form1->size(), size);
+        }
+    }
+    QCOMPARE(SelectedSamples(), kept ? (Samples{"a.wav", "c.wav"}) : Samples{});
+    const int col = opcode.isEmpty() ? -1 : Column(opcode.toLatin1().constData());
+    QCOMPARE(Form1->CurrentCol, col);
+    QCOMPARE(Form1->CurrentRow, row);
+    QCOMPARE(Form1->TrackBar1->isVisible(), opcode == "tune");
 }
 
 void tst_MainWindow::inputControls() {
