@@ -3,11 +3,11 @@
 #include "model/OpcodeHelp.h"
 #include "model/ValueCodec.h"
 #include "platform/core/DataGrid.h"
+#include "platform/core/StringList.h"
 #include "platform/core/Text.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -25,27 +25,11 @@ int32_t NoteDisplayMode = 1;
 
 namespace {
 
-// Opcode names are short: eight bytes at a time, then the tail byte by byte. Not declared
-// noexcept, so that the standard library's table keeps each key's hash beside it and a look-up
-// compares hashes rather than hashing again every key it passes.
+// Not declared noexcept, so that the standard library's table keeps each key's hash beside it
+// and a look-up compares hashes rather than hashing again every key it passes.
 struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const {
-        constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
-        uint64_t h = (text.size() + 1) * k;
-        size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, text.data() + i, 8);
-            h = (h ^ word) * k;
-            h ^= h >> 32;
-        }
-        uint64_t tail = 0;
-        for (size_t shift = 0; i < text.size(); ++i, shift += 8)
-            tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << shift;
-        h = (h ^ tail) * k;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
+    size_t operator()(std::string_view text) const { return HashText(text, false); }
 };
 using DefsByName = std::unordered_map<std::string, SfzParamDef*, TextHash, std::equal_to<>>;
 

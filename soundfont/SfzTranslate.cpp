@@ -201,12 +201,12 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
     // The fine offsets' rows apply the coarse ones too; a coarse offset alone applies them here.
     const auto offset = [&](float fine) {
         const double coarse = Number(source, "sf2StartAddrsCoarseOffset");
-        target.SetOpcodeFloat("offset", static_cast<float>(fine + 32768.0 * coarse));
+        target.SetOpcodeFloat(first, static_cast<float>(fine + 32768.0 * coarse));
     };
     const auto end = [&](float fine) {
         const double coarse = Number(source, "sf2EndAddrsCoarseOffset");
         target.SetOpcodeFloat(
-            "end", static_cast<float>(source.SampleLength + double{fine} + 32768.0 * coarse));
+            first, static_cast<float>(source.SampleLength + double{fine} + 32768.0 * coarse));
     };
 
     switch (row->How) {

@@ -61,7 +61,7 @@ uint64_t LoadTail(const char* p, size_t n) {
 }
 
 // 32 bits of a hash of the text, eight bytes at a time; blind hashes fold ASCII capitals.
-uint32_t HashText(std::string_view text, bool blind) {
+uint32_t HashWords(std::string_view text, bool blind) {
     constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
     uint64_t h = (text.size() + 1) * k;
     const char* p = text.data();
@@ -103,6 +103,10 @@ std::string Quoted(const std::string& text) {
     return out;
 }
 } // namespace
+
+uint32_t HashText(std::string_view text, bool blind) {
+    return HashWords(text, blind);
+}
 
 int CompareTextBlind(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
@@ -439,6 +443,13 @@ uint32_t SlotHash(uint64_t slot) {
 int SlotPosition(uint64_t slot) {
     return static_cast<int>(static_cast<uint32_t>(slot) - 1);
 }
+// A table slot of a pending entry: the hash above the mask's bits, the position + 1 in them.
+uint32_t TableSlot(uint64_t entry, uint32_t mask) {
+    return (SlotHash(entry) & ~mask) | static_cast<uint32_t>(entry);
+}
+int TablePosition(uint32_t slot, uint32_t mask) {
+    return static_cast<int>((slot & mask) - 1);
+}
 
 // The filter word of a hash and the three bits it sets there.
 struct FilterBits {
@@ -471,13 +482,13 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
     if (index.SearchedSinceAppend && index.PendingCount > 0)
         Flush(kind, index);
     index.SearchedSinceAppend = true;
-    const uint32_t hash = HashText(key, blind);
+    const uint32_t hash = HashWords(key, blind);
     // The table holds earlier positions than the pending ones: it answers first.
     if (MayHold(index, hash)) {
         const uint32_t mask = index.LowMask;
         for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
             if (TableHolds(kind, index, index.Slots[i], hash, key))
-                return static_cast<int>((index.Slots[i] & mask) - 1);
+                return TablePosition(index.Slots[i], mask);
     }
     for (int k = 0; k < index.PendingCount; ++k)
         if (SlotHolds(kind, index.Pending[k], hash, key))
@@ -498,7 +509,7 @@ bool StringList::TableHolds(KeyKind kind, const PositionIndex& index, uint32_t s
     if (((slot ^ hash) & ~index.LowMask) != 0)
         return false;
     std::string_view held;
-    KeyOf(kind, static_cast<int>((slot & index.LowMask) - 1), held);
+    KeyOf(kind, TablePosition(slot, index.LowMask), held);
     return SameKey(kind != KeyKind::Exact, held, key);
 }
 
@@ -510,7 +521,7 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
     while ((index.Used + 1) * 2 > index.Slots.size() ||
            static_cast<size_t>(position) + 1 > index.LowMask)
         Grow(index);
-    const uint32_t hash = HashText(key, kind != KeyKind::Exact);
+    const uint32_t hash = HashWords(key, kind != KeyKind::Exact);
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
     // The table line is fetched now and written when the pending list is full: by then its
@@ -540,7 +551,7 @@ void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const
             --index.Used; // an earlier position holds the key
             return;
         }
-    index.Slots[i] = (hash & ~mask) | static_cast<uint32_t>(entry);
+    index.Slots[i] = TableSlot(entry, mask);
     index.Held.push_back(entry);
 }
 
@@ -568,7 +579,7 @@ void StringList::Grow(PositionIndex& index) {
         uint32_t i = hash & mask;
         while (index.Slots[i] != 0)
             i = (i + 1) & mask;
-        index.Slots[i] = (hash & ~mask) | static_cast<uint32_t>(index.Held[k]);
+        index.Slots[i] = TableSlot(index.Held[k], mask);
         mark(hash);
     }
     for (int k = 0; k < index.PendingCount; ++k)

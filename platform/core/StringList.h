@@ -116,6 +116,8 @@ private:
     mutable std::unique_ptr<Indexes> Index; // null until a long list is searched
 };
 
+// 32 bits of a hash of the text, eight bytes at a time; blind hashes fold ASCII capitals.
+uint32_t HashText(std::string_view text, bool blind);
 // ASCII case-blind comparison of two texts, bytes unsigned: <0, 0 or >0.
 int CompareTextBlind(std::string_view a, std::string_view b);
 // The text with ASCII letters in lower case.
