@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,8 +71,19 @@ void ReadFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Writes over a buffer larger than the caches (one word a cache line), so that what runs next
+// finds none of its data there.
+void EvictCaches(std::vector<uint64_t>& buffer) {
+    for (size_t i = 0; i < buffer.size(); i += 8)
+        buffer[i] += i;
+    benchmark::DoNotOptimize(buffer.data());
+}
+
 // The text WriteSfzFile writes, in one grouping mode; the file itself is then one write and a
-// rename.
+// rename. Each write starts with cold caches, as a save does after a while of editing: much of
+// a document of 10,000 regions (about 12 MB of heap) would otherwise stay in the last-level
+// cache from one write to the next, far less of one of 20,000, and the ratio of the two would
+// measure the cache rather than the writer.
 void WriteText(benchmark::State& state) {
     EnsureCatalogue();
     const std::string path = TemporaryFile(Instrument(static_cast<int>(state.range(0))));
@@ -81,7 +93,11 @@ void WriteText(benchmark::State& state) {
     std::remove(path.c_str());
     document.SortRegions();
     size_t bytes = 0;
+    std::vector<uint64_t> evict(size_t(8) << 20); // 64 MB
     for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches(evict);
+        state.ResumeTiming();
         std::string text =
             BuildSfzFileText(&document, "bench.sfz", static_cast<int>(state.range(1)));
         bytes = text.size();
