@@ -28,6 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "<region> lokey=61 hikey=61 pitch_keycenter=61\n"},
         ReadCase{"OtherHeadersIgnored", "<region> lokey=10 <Region> hikey=20 <control> lovel=5",
                  "<region> lokey=10 hikey=20 lovel=5\n"},
+        ReadCase{"OtherHeadersIgnoredInAGroup",
+                 "<group> lovel=5 <Group> hivel=9 <region> lokey=1 <Group> hikey=3",
+                 "<region> lokey=1 hikey=3 lovel=5 hivel=9\n"},
         ReadCase{"ValuesBeforeFirstHeaderLost", "lokey=10 foo=bar\n<region> hikey=20",
                  "<region> hikey=20\n"},
         ReadCase{"GroupValuesCopied",
@@ -163,6 +166,7 @@ TEST_F(FileRead, AControlByteKeepsTheRegionsOfTheBlocksBeforeIt) {
     Load(WriteBytes("a.sfz", text + "\x07" + Regions(100)));
     EXPECT_EQ(Boxes.Messages, std::vector<std::string>{"Not a valid sfz file"});
     EXPECT_EQ(Document->HasFile, 0);
+    EXPECT_EQ(Document->FullPath, "");
     EXPECT_EQ(Dump(*Document), Dump(*Read(text.substr(0, 4096))));
 }
 

@@ -8,6 +8,7 @@ struct RoundTrip {
     std::string Text;
     int Mode;
     int NoteStyle;
+    int Blocks; // "<group>" lines written
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* out) {
@@ -56,16 +57,22 @@ TEST_P(RoundTrips, WriteReadWriteGivesTheSameBytesAndValues) {
     second.SortRegions();
     EXPECT_EQ(Write(second, "second.sfz"), written);
     EXPECT_EQ(Dump(second, false), Dump(*first, false));
-    EXPECT_EQ(second.Properties.Items().size(), first->Properties.Items().size());
+    EXPECT_EQ(second.Properties.CommaText(), first->Properties.CommaText());
+
+    int blocks = 0;
+    for (size_t at = written.find("\r\n<group>\r\n"); at != std::string::npos;
+         at = written.find("\r\n<group>\r\n", at + 1))
+        ++blocks;
+    EXPECT_EQ(blocks, GetParam().Blocks) << written;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RoundTrips,
-                         testing::Values(RoundTrip{"LayersNoGroups", Layers, 0, 0},
-                                         RoundTrip{"LayersOneGroup", Layers, 1, 0},
-                                         RoundTrip{"LayersMultipleGroups", Layers, 2, 1},
-                                         RoundTrip{"MixedNumbers", Mixed, 0, 0},
-                                         RoundTrip{"MixedSharps", Mixed, 1, 1},
-                                         RoundTrip{"MixedFlats", Mixed, 2, 2}),
+                         testing::Values(RoundTrip{"LayersNoGroups", Layers, 0, 0, 0},
+                                         RoundTrip{"LayersOneGroup", Layers, 1, 0, 1},
+                                         RoundTrip{"LayersMultipleGroups", Layers, 2, 1, 2},
+                                         RoundTrip{"MixedNumbers", Mixed, 0, 0, 0},
+                                         RoundTrip{"MixedSharps", Mixed, 1, 1, 0},
+                                         RoundTrip{"MixedFlats", Mixed, 2, 2, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -161,6 +161,28 @@ TEST(Scanner, TakesAMegabyteValueWhole) {
     EXPECT_EQ(tokens[4], V("1"));
 }
 
+// Tokens about the size of a refill (8192 bytes) and of the whole read buffer (16384) come
+// whole, look-ahead included.
+TEST(Scanner, TakesTokensAroundTheBufferSizesWhole) {
+    for (size_t n : {8191, 8192, 8193, 16381, 16382, 16383, 16384, 16385}) {
+        const std::string name(n, 'n');
+        const std::string value(n, 'v');
+        const std::string comment = "//" + std::string(n, 'c');
+        const std::string header = "<" + std::string(n, 'h') + ">";
+        EXPECT_EQ(Scan(name + "=" + value + "\n" + comment + "\n" + header),
+                  (std::vector<Token>{N(name), V(value), C("\n" + comment + "\n"), H(header)}))
+            << n;
+    }
+}
+
+// What the scanner passes over (blanks, "=", a "<" that starts no header) is not printed.
+TEST(Scanner, PrintsNothingItSkips) {
+    testing::internal::CaptureStdout();
+    const auto tokens = Scan("  <group>  x = 1 < y=2 ==\n <b z=<3>");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(tokens.empty());
+}
+
 TEST(Scanner, TakesLongCommentsAndBlankRunsWhole) {
     const std::string blanks(1'000'000, ' ');
     const std::string comment = "//" + std::string(1'000'000, 'c');

@@ -53,9 +53,15 @@ TEST_F(Writing, NoGroupsListsEveryValueInItsRegion) {
 TEST_F(Writing, NotesInTheDisplayStyle) {
     auto document = PianoDocument();
     NoteDisplayMode = 1;
-    EXPECT_NE(Write(*document, 1).find("\r\nlokey=c4\r\nhikey=c4\r\n"), std::string::npos);
+    EXPECT_EQ(Write(*document, 1),
+              Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
+                     "sample=a.wav", "lokey=c4", "hikey=c4", "", "<region>", "sample=b.wav",
+                     "lokey=c#4", "hikey=c#4"}));
     NoteDisplayMode = 2;
-    EXPECT_NE(Write(*document, 1).find("\r\nlokey=db4\r\nhikey=db4\r\n"), std::string::npos);
+    EXPECT_EQ(Write(*document, 1),
+              Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
+                     "sample=a.wav", "lokey=c4", "hikey=c4", "", "<region>", "sample=b.wav",
+                     "lokey=db4", "hikey=db4"}));
 }
 
 TEST_F(Writing, TheTemplatesFileGetsNoGroups) {
@@ -137,6 +143,8 @@ TEST_P(Grouping, WritesBlocksThatReadBack) {
     SfzInstrument readBack;
     ReadSfzFile(&readBack, Path("out.sfz"), true, nullptr);
     EXPECT_EQ(Dump(readBack, false), Dump(*document, false));
+    readBack.SortRegions();
+    EXPECT_EQ(Write(readBack, GetParam().Mode, "again.sfz"), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
