@@ -131,7 +131,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     connect(MidiTimer, &QTimer::timeout, this, &TForm1::MidiTimerTimer);
 
     OpenDialog1 = {"Import", "SoundFont|*.sf2|All Files|*.*", "", "", "", false, false};
-    OpenSfz = {"Open file", "SFZ|*.sfz|All files|*.*", "", "", "", false, false};
+    // A typed name of a missing file is accepted here; opening it then says it cannot be read.
+    OpenSfz = {"Open file", "SFZ|*.sfz|All files|*.*", "", "", "", false, false, false};
     SaveDialog1 = {"Save file", "Sfz|*.sfz|All files|*.*", "sfz", "", "", true, false};
     OpenSample = {"Add samples", "Sample file|*.wav;*.ogg|All files|*.*", "", "", "", false, true};
 

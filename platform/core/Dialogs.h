@@ -18,6 +18,7 @@ struct FileDialogRequest {
     std::string FileName;
     bool OverwritePrompt = false;
     bool Multiple = false;
+    bool MustExist = true; // opening: only names of existing files are accepted
 };
 
 class Dialogs {

@@ -59,8 +59,9 @@ void QtDialogs::Prepare(QFileDialog& dialog, const FileDialogRequest& request, b
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.OverwritePrompt);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.Multiple ? QFileDialog::ExistingFiles
-                                            : QFileDialog::ExistingFile);
+        dialog.setFileMode(request.Multiple    ? QFileDialog::ExistingFiles
+                           : request.MustExist ? QFileDialog::ExistingFile
+                                               : QFileDialog::AnyFile);
     }
     dialog.setWindowTitle(ToQt(request.Title));
     QStringList filters = QtDialogs::NameFilters(request.Filter);

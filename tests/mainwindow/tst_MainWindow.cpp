@@ -960,6 +960,7 @@ void tst_MainWindow::unreadableFileIsReported() {
     const std::string path = Files->Path + "/gone.sfz";
     Open(path);
     QCOMPARE(Answers.Log.size(), 3u);
+    QVERIFY(!Answers.Log[0].Request.MustExist); // the missing name could be typed
     QCOMPARE(Answers.Log[1].Kind, DialogKind::Warning);
     QVERIFY(Answers.Log[1].Text.starts_with("Could not read file\n" + path + "\n"));
     QCOMPARE(Answers.Log[2].Text, std::string("Not a valid sfz file"));

@@ -154,6 +154,10 @@ void tst_Dialogs::openDialog() {
     request.Multiple = false;
     QtDialogs::Prepare(dialog, request, false);
     QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+    request.MustExist = false;
+    QtDialogs::Prepare(dialog, request, false);
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
 }
 
 void tst_Dialogs::saveDialog() {

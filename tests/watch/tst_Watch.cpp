@@ -826,6 +826,7 @@ void tst_Watch::addingSamplesIsOneUndoStep() {
     QCOMPARE(Answers.Log[0].Request.Title, std::string("Add samples"));
     QCOMPARE(Answers.Log[0].Request.Filter, std::string("Sample file|*.wav;*.ogg|All files|*.*"));
     QVERIFY(Answers.Log[0].Request.Multiple);
+    QVERIFY(Answers.Log[0].Request.MustExist);
     QCOMPARE(Answers.Log[0].Request.InitialDir, Path("start/"));
     QCOMPARE(Answers.Log[1].Text, std::string("Create regions"));
     QCOMPARE(Answers.Log[1].Buttons, DialogButtons::YesNo);
