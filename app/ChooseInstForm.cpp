@@ -5,9 +5,26 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 TForm3* Form3 = nullptr;
+
+namespace {
+// Items of a fixed height, whatever the font.
+class FixedHeightItems : public QStyledItemDelegate {
+public:
+    FixedHeightItems(int height, QObject* parent) : QStyledItemDelegate(parent), Height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(Height);
+        return size;
+    }
+
+private:
+    int Height;
+};
+} // namespace
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Choose instrument"));
@@ -18,6 +35,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     ListBox1 = new QListWidget(this);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new FixedHeightItems(16, ListBox1));
     column->addWidget(ListBox1, 1);
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setEnabled(false);

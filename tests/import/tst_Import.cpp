@@ -279,6 +279,8 @@ void tst_Import::chooser() {
         for (int i = 0; i < Form3->ListBox1->count(); ++i)
             listed.push_back(Form3->ListBox1->item(i)->text().toStdString());
         okAtShow = Form3->Button1->isEnabled();
+        for (int i = 0; i < Form3->ListBox1->count(); ++i)
+            QCOMPARE(Form3->ListBox1->visualItemRect(Form3->ListBox1->item(i)).height(), 16);
         QWidget* view = Form3->ListBox1->viewport();
         if (row >= 0) {
             const QPoint at = Form3->ListBox1->visualItemRect(Form3->ListBox1->item(row)).center();
