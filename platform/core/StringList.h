@@ -84,7 +84,7 @@ private:
         Table Slots;          // a power of two in size, at most half used
         uint32_t LowMask = 0; // Slots.size() - 1
         Words Held;           // hash << 32 | position + 1 of each held position, in list order
-        Words Filter;         // one word per 16 slots, three bits per hash
+        Words Filter;         // one word per 32 slots, three bits per hash
         uint64_t Pending[PendingLimit] = {};
         int PendingCount = 0;
         bool SearchedSinceAppend = false;
