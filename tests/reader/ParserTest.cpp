@@ -119,6 +119,29 @@ TEST_F(ReaderTest, CommentLinesOfOneRegionCostLinearTime) {
     EXPECT_EQ(ActiveRegions(*document).at(0)->GetComment().size(), 100000u * 7);
 }
 
+// The shared scan hands each token once, whatever the number of input ends it waits for, and
+// leaves nothing behind for the next scan.
+std::vector<int> SharedScanTypes(std::string_view text, int ends) {
+    ScanEndCount = ends;
+    CurrentParser = nullptr;
+    ScanSetInput(PrepareSfzStreamText(text));
+    std::vector<int> types;
+    while (const int type = ScanNextToken())
+        types.push_back(type);
+    return types;
+}
+
+class SharedScan : public testing::TestWithParam<int> {};
+
+TEST_P(SharedScan, ReturnsEachTokenOnce) {
+    EXPECT_EQ(SharedScanTypes("<region> lokey=1\n// c\n", GetParam()),
+              (std::vector<int>{SfzTokenHeader, SfzTokenName, SfzTokenValue, SfzTokenComment}));
+    EXPECT_EQ(ScanEndCount, 0);
+    EXPECT_EQ(SharedScanTypes("<group>", GetParam()), std::vector<int>{SfzTokenHeader});
+}
+
+INSTANTIATE_TEST_SUITE_P(EndCounts, SharedScan, testing::Values(1, 2, 3));
+
 class FileRead : public ReaderTest {
 protected:
     SfzReadResult Load(const std::string& path, bool quiet = false) {
