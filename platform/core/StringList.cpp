@@ -443,7 +443,8 @@ uint32_t SlotHash(uint64_t slot) {
 int SlotPosition(uint64_t slot) {
     return static_cast<int>(static_cast<uint32_t>(slot) - 1);
 }
-// A table slot of a pending entry: the hash above the mask's bits, the position + 1 in them.
+// The table slot of an entry (hash << 32 | position + 1): the hash above the mask's bits, the
+// position + 1 in them.
 uint32_t TableSlot(uint64_t entry, uint32_t mask) {
     return (SlotHash(entry) & ~mask) | static_cast<uint32_t>(entry);
 }

@@ -3,11 +3,18 @@
 
 namespace {
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string Lines(std::initializer_list<std::string> lines) {
     std::string text;
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
+}
+
+// The piano document as written with one group, its two regions' keys spelled as given.
+std::string OneGroupPiano(const std::string& first, const std::string& second) {
+    return Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
+                  "sample=a.wav", "lokey=" + first, "hikey=" + first, "", "<region>",
+                  "sample=b.wav", "lokey=" + second, "hikey=" + second});
 }
 
 std::string WithCrLf(const std::string& text) {
@@ -36,10 +43,7 @@ protected:
 
 TEST_F(Writing, OneGroupHoldsTheSharedOpcodes) {
     auto document = PianoDocument();
-    EXPECT_EQ(Write(*document, 1),
-              Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
-                     "sample=a.wav", "lokey=60", "hikey=60", "", "<region>", "sample=b.wav",
-                     "lokey=61", "hikey=61"}));
+    EXPECT_EQ(Write(*document, 1), OneGroupPiano("60", "61"));
 }
 
 TEST_F(Writing, NoGroupsListsEveryValueInItsRegion) {
@@ -53,15 +57,9 @@ TEST_F(Writing, NoGroupsListsEveryValueInItsRegion) {
 TEST_F(Writing, NotesInTheDisplayStyle) {
     auto document = PianoDocument();
     NoteDisplayMode = 1;
-    EXPECT_EQ(Write(*document, 1),
-              Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
-                     "sample=a.wav", "lokey=c4", "hikey=c4", "", "<region>", "sample=b.wav",
-                     "lokey=c#4", "hikey=c#4"}));
+    EXPECT_EQ(Write(*document, 1), OneGroupPiano("c4", "c#4"));
     NoteDisplayMode = 2;
-    EXPECT_EQ(Write(*document, 1),
-              Lines({"//  Piano", "//@author_url=x/y", "", "<group>", "volume=-6", "", "<region>",
-                     "sample=a.wav", "lokey=c4", "hikey=c4", "", "<region>", "sample=b.wav",
-                     "lokey=db4", "hikey=db4"}));
+    EXPECT_EQ(Write(*document, 1), OneGroupPiano("c4", "db4"));
 }
 
 TEST_F(Writing, TheTemplatesFileGetsNoGroups) {
