@@ -559,8 +559,9 @@ void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const
 void StringList::Reset(PositionIndex& index, size_t size) {
     index.Slots.assign(size, 0);
     index.LowMask = static_cast<uint32_t>(size - 1);
-    // Four bits a key or more: up to one absent key in eight passes it and costs a table look-up,
-    // but a filter of half the size stays in cache far better, which gains more on long lists.
+    // Four bits a key or more: up to about one absent key in six passes it and costs a table
+    // look-up, but a filter of half the size stays in cache far better, which gains more on long
+    // lists.
     index.Filter.assign(std::max<size_t>(1, size / 32), 0);
 }
 
