@@ -484,13 +484,14 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
         Flush(kind, index);
     index.SearchedSinceAppend = true;
     const uint32_t hash = HashWords(key, blind);
+    // The filter has the pending hashes too: a key that it does not hold is nowhere.
+    if (!MayHold(index, hash))
+        return -1;
     // The table holds earlier positions than the pending ones: it answers first.
-    if (MayHold(index, hash)) {
-        const uint32_t mask = index.LowMask;
-        for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
-            if (TableHolds(kind, index, index.Slots[i], hash, key))
-                return TablePosition(index.Slots[i], mask);
-    }
+    const uint32_t mask = index.LowMask;
+    for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
+        if (TableHolds(kind, index, index.Slots[i], hash, key))
+            return TablePosition(index.Slots[i], mask);
     for (int k = 0; k < index.PendingCount; ++k)
         if (SlotHolds(kind, index.Pending[k], hash, key))
             return SlotPosition(index.Pending[k]);

@@ -76,7 +76,7 @@ private:
     // into the table in batches, so that the table's cache misses overlap; a look-up that follows
     // another one with no append between them places them at once, so that a list that has stopped
     // growing is not searched twice. A filter of the hashes, small enough to stay in cache, answers
-    // most look-ups of absent keys without touching the table.
+    // most look-ups of absent keys without touching the table or the pending list.
     static constexpr int PendingLimit = 16;
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
