@@ -151,9 +151,7 @@ void SfzParamDef::StoreFloat(ValueCell& cell, float x) const {
 void SfzParamDef::StoreText(std::string_view text, ValueCell& cell) const {
     // Sample names are file names: their spelling is kept exactly. Other texts share the
     // case-blind first match.
-    int k = IsSample ? TextPool.IndexOfExact(text) : TextPool.IndexOf(text);
-    if (k < 0)
-        k = TextPool.Add(std::string(text));
+    const int k = TextPool.FindOrAdd(text, IsSample);
     StoreValue(cell, -static_cast<int64_t>(k));
     if (!IsString)
         CellSetText(cell, true);

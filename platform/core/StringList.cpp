@@ -237,6 +237,17 @@ int StringList::IndexOfExact(std::string_view text) const {
     return Find(KeyKind::Exact, text);
 }
 
+int StringList::FindOrAdd(std::string_view text, bool exact) {
+    const KeyKind kind = exact ? KeyKind::Exact : KeyKind::Blind;
+    std::optional<uint32_t> hash;
+    if (const int found = Find(kind, text, &hash); found >= 0)
+        return found;
+    List.push_back(Item{std::string(text), nullptr});
+    const int index = Count() - 1;
+    Appended(index, kind, hash);
+    return index;
+}
+
 std::string StringList::Names(int index) const {
     std::string_view name;
     if (!NameOf((*this)[index], name))
@@ -407,13 +418,14 @@ void StringList::Changed() {
     Index.reset();
 }
 
-void StringList::Appended(int index) const {
+void StringList::Appended(int index, KeyKind hashed, std::optional<uint32_t> hash) const {
     if (Index == nullptr)
         return;
+    const auto known = [&](KeyKind kind) { return kind == hashed ? hash : std::nullopt; };
     if (Index->Blind.Valid)
-        Insert(KeyKind::Blind, Index->Blind, index);
+        Insert(KeyKind::Blind, Index->Blind, index, known(KeyKind::Blind));
     if (Index->Exact.Valid)
-        Insert(KeyKind::Exact, Index->Exact, index);
+        Insert(KeyKind::Exact, Index->Exact, index, known(KeyKind::Exact));
     if (Index->ByName.Valid)
         Insert(KeyKind::Name, Index->ByName, index);
 }
@@ -470,7 +482,7 @@ bool StringList::MayHold(const PositionIndex& index, uint32_t hash) {
     return (index.Filter[f.Word] & f.Bits) == f.Bits;
 }
 
-int StringList::Find(KeyKind kind, std::string_view key) const {
+int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut) const {
     const bool blind = kind != KeyKind::Exact;
     if (Count() <= ScanLimit) {
         std::string_view candidate;
@@ -484,6 +496,8 @@ int StringList::Find(KeyKind kind, std::string_view key) const {
         Flush(kind, index);
     index.SearchedSinceAppend = true;
     const uint32_t hash = HashWords(key, blind);
+    if (hashOut != nullptr)
+        *hashOut = hash;
     // The filter has the pending hashes too: a key that it does not hold is nowhere.
     if (!MayHold(index, hash))
         return -1;
@@ -515,7 +529,8 @@ bool StringList::TableHolds(KeyKind kind, const PositionIndex& index, uint32_t s
     return SameKey(kind != KeyKind::Exact, held, key);
 }
 
-void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const {
+void StringList::Insert(KeyKind kind, PositionIndex& index, int position,
+                        std::optional<uint32_t> known) const {
     std::string_view key;
     if (!KeyOf(kind, position, key))
         return;
@@ -523,7 +538,7 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position) const 
     while ((index.Used + 1) * 2 > index.Slots.size() ||
            static_cast<size_t>(position) + 1 > index.LowMask)
         Grow(index);
-    const uint32_t hash = HashWords(key, kind != KeyKind::Exact);
+    const uint32_t hash = known ? *known : HashWords(key, kind != KeyKind::Exact);
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
     // The table line is fetched now and written when the pending list is full: by then its

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ public:
 
     int IndexOf(std::string_view text) const;      // case-blind, first match; -1 when absent
     int IndexOfExact(std::string_view text) const; // letter case significant, first match
+    // IndexOf (or IndexOfExact), and when the text is absent, Add of it: its new index.
+    int FindOrAdd(std::string_view text, bool exact = false);
 
     // name=value lines: the name is the text before the first "=".
     std::string Names(int index) const;
@@ -98,10 +101,13 @@ private:
     static constexpr int ScanLimit = 8;
 
     void Changed();
-    void Appended(int index) const;
-    int Find(KeyKind kind, std::string_view key) const;
+    // A hash known for one kind of key is not computed again.
+    void Appended(int index, KeyKind hashed = KeyKind::Blind,
+                  std::optional<uint32_t> hash = std::nullopt) const;
+    int Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hash = nullptr) const;
     PositionIndex& IndexFor(KeyKind kind) const;
-    void Insert(KeyKind kind, PositionIndex& index, int position) const;
+    void Insert(KeyKind kind, PositionIndex& index, int position,
+                std::optional<uint32_t> hash = std::nullopt) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
     bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;

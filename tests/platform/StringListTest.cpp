@@ -191,6 +191,47 @@ TEST(StringList, GrowingListAnswersAsAScanDoes) {
     EXPECT_EQ(list.IndexOf(list[count + 1]), ScanIndexOf(list, list[count + 1]));
 }
 
+// FindOrAdd is IndexOf (or IndexOfExact) and then Add when absent, with every index kept
+// current: a hash it reuses for one kind of key must not reach the others.
+TEST(StringList, FindOrAddAnswersAsLookUpThenAdd) {
+    StringList list;
+    Random next(5);
+    ASSERT_EQ(list.IndexOfName("k"), -1); // the name index is kept as well
+    for (int step = 0; step < 3000; ++step) {
+        std::string text = "Key" + std::to_string(next() % 700);
+        if (next() % 2 == 0)
+            text = LowerAscii(text);
+        if (next() % 5 == 0)
+            text += "=v";
+        const bool exact = next() % 3 == 0;
+        int expected = -1;
+        for (int i = 0; i < list.Count() && expected < 0; ++i)
+            if (exact ? list[i] == text : CompareTextBlind(list[i], text) == 0)
+                expected = i;
+        const int count = list.Count();
+        const int k = list.FindOrAdd(text, exact);
+        if (expected >= 0) {
+            ASSERT_EQ(k, expected) << step << " " << text;
+            ASSERT_EQ(list.Count(), count);
+        } else {
+            ASSERT_EQ(k, count) << step << " " << text;
+            ASSERT_EQ(list[k], text);
+        }
+        const std::string upper = "KEY" + text.substr(3);
+        for (const std::string& probe : {text, upper, LowerAscii(text)}) {
+            ASSERT_EQ(list.IndexOf(probe), ScanIndexOf(list, probe)) << step << " " << probe;
+            int first = -1;
+            for (int i = 0; i < list.Count() && first < 0; ++i)
+                if (list[i] == probe)
+                    first = i;
+            ASSERT_EQ(list.IndexOfExact(probe), first) << step << " " << probe;
+        }
+        ASSERT_EQ(list.IndexOfName(upper.substr(0, upper.find('='))),
+                  ScanIndexOfName(list, upper.substr(0, upper.find('='))))
+            << step;
+    }
+}
+
 // Lines that the name index does not hold (no "=", or a name already held) move the positions
 // far ahead of the held count; the index must still tell every position apart as it grows.
 TEST(StringList, NameIndexGrowsPastLinesItDoesNotHold) {
