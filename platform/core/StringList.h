@@ -104,10 +104,10 @@ private:
     // A hash known for one kind of key is not computed again.
     void Appended(int index, KeyKind hashed = KeyKind::Blind,
                   std::optional<uint32_t> hash = std::nullopt) const;
-    int Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hash = nullptr) const;
+    int Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut = nullptr) const;
     PositionIndex& IndexFor(KeyKind kind) const;
     void Insert(KeyKind kind, PositionIndex& index, int position,
-                std::optional<uint32_t> hash = std::nullopt) const;
+                std::optional<uint32_t> known = std::nullopt) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
     bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
