@@ -61,28 +61,31 @@ uint64_t LoadTail(const char* p, size_t n) {
 }
 
 // 32 bits of a hash of the text, eight bytes at a time; blind hashes fold ASCII capitals.
-uint32_t HashWords(std::string_view text, bool blind) {
+template <bool Blind> uint32_t HashWordsOf(std::string_view text) {
     constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
     uint64_t h = (text.size() + 1) * k;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        uint64_t word = 0;
-        size_t n = 8;
-        if (left >= 8)
-            std::memcpy(&word, p, 8);
-        else
-            word = LoadTail(p, n = left);
-        if (blind)
+    const auto mix = [&h](uint64_t word) {
+        if constexpr (Blind)
             word = LowerWord(word);
         h = (h ^ word) * k;
         h ^= h >> 32;
-        p += n;
-        left -= n;
+    };
+    const char* p = text.data();
+    size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        mix(word);
     }
+    if (left > 0)
+        mix(LoadTail(p, left));
     h ^= h >> 29;
     h *= k;
     return static_cast<uint32_t>(h >> 32);
+}
+
+uint32_t HashWords(std::string_view text, bool blind) {
+    return blind ? HashWordsOf<true>(text) : HashWordsOf<false>(text);
 }
 
 bool NeedsQuotes(const std::string& text) {
@@ -531,14 +534,20 @@ bool StringList::TableHolds(KeyKind kind, const PositionIndex& index, uint32_t s
 
 void StringList::Insert(KeyKind kind, PositionIndex& index, int position,
                         std::optional<uint32_t> known) const {
-    std::string_view key;
-    if (!KeyOf(kind, position, key))
-        return;
+    // A known hash is of a whole text, which the index holds.
+    uint32_t hash = 0;
+    if (known) {
+        hash = *known;
+    } else {
+        std::string_view key;
+        if (!KeyOf(kind, position, key))
+            return;
+        hash = HashWords(key, kind != KeyKind::Exact);
+    }
     // At most half the slots are used, and position + 1 fits below the hash bits.
     while ((index.Used + 1) * 2 > index.Slots.size() ||
            static_cast<size_t>(position) + 1 > index.LowMask)
         Grow(index);
-    const uint32_t hash = known ? *known : HashWords(key, kind != KeyKind::Exact);
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
     // The table line is fetched now and written when the pending list is full: by then its
@@ -559,15 +568,18 @@ void StringList::Flush(KeyKind kind, PositionIndex& index) const {
 
 void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const {
     const uint32_t hash = SlotHash(entry);
-    std::string_view key;
-    KeyOf(kind, SlotPosition(entry), key);
     const uint32_t mask = index.LowMask;
     uint32_t i = hash & mask;
-    for (; index.Slots[i] != 0; i = (i + 1) & mask)
+    for (; index.Slots[i] != 0; i = (i + 1) & mask) {
+        if (((index.Slots[i] ^ hash) & ~mask) != 0)
+            continue;
+        std::string_view key; // read only when the hash bits agree
+        KeyOf(kind, SlotPosition(entry), key);
         if (TableHolds(kind, index, index.Slots[i], hash, key)) {
             --index.Used; // an earlier position holds the key
             return;
         }
+    }
     index.Slots[i] = TableSlot(entry, mask);
     index.Held.push_back(entry);
 }
