@@ -54,6 +54,12 @@ int ScanIndexOf(const StringList& list, const std::string& text) {
             return i;
     return -1;
 }
+int ScanIndexOfExact(const StringList& list, const std::string& text) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] == text)
+            return i;
+    return -1;
+}
 int ScanIndexOfName(const StringList& list, const std::string& name) {
     for (int i = 0; i < list.Count(); ++i) {
         const size_t eq = list[i].find('=');
@@ -175,11 +181,8 @@ TEST(StringList, GrowingListAnswersAsAScanDoes) {
         for (const std::string& probe :
              {text, textOf(next()), LowerAscii(text), std::string("absent")}) {
             ASSERT_EQ(list.IndexOf(probe), ScanIndexOf(list, probe)) << step << " " << probe;
-            int first = -1;
-            for (int i = 0; i < list.Count() && first < 0; ++i)
-                if (list[i] == probe)
-                    first = i;
-            ASSERT_EQ(list.IndexOfExact(probe), first) << step << " " << probe;
+            ASSERT_EQ(list.IndexOfExact(probe), ScanIndexOfExact(list, probe))
+                << step << " " << probe;
         }
     }
     // Appends of texts already held keep the first position.
@@ -204,10 +207,7 @@ TEST(StringList, FindOrAddAnswersAsLookUpThenAdd) {
         if (next() % 5 == 0)
             text += "=v";
         const bool exact = next() % 3 == 0;
-        int expected = -1;
-        for (int i = 0; i < list.Count() && expected < 0; ++i)
-            if (exact ? list[i] == text : CompareTextBlind(list[i], text) == 0)
-                expected = i;
+        const int expected = exact ? ScanIndexOfExact(list, text) : ScanIndexOf(list, text);
         const int count = list.Count();
         const int k = list.FindOrAdd(text, exact);
         if (expected >= 0) {
@@ -220,11 +220,8 @@ TEST(StringList, FindOrAddAnswersAsLookUpThenAdd) {
         const std::string upper = "KEY" + text.substr(3);
         for (const std::string& probe : {text, upper, LowerAscii(text)}) {
             ASSERT_EQ(list.IndexOf(probe), ScanIndexOf(list, probe)) << step << " " << probe;
-            int first = -1;
-            for (int i = 0; i < list.Count() && first < 0; ++i)
-                if (list[i] == probe)
-                    first = i;
-            ASSERT_EQ(list.IndexOfExact(probe), first) << step << " " << probe;
+            ASSERT_EQ(list.IndexOfExact(probe), ScanIndexOfExact(list, probe))
+                << step << " " << probe;
         }
         ASSERT_EQ(list.IndexOfName(upper.substr(0, upper.find('='))),
                   ScanIndexOfName(list, upper.substr(0, upper.find('='))))
