@@ -203,10 +203,7 @@ int StringList::AddObject(const std::string& text, ObjectHolder* object) {
 }
 
 int StringList::AddObject(std::string&& text, ObjectHolder* object) {
-    List.push_back(Item{std::move(text), object});
-    const int index = Count() - 1;
-    Appended(index);
-    return index;
+    return Append(Item{std::move(text), object}, KeyKind::Blind, std::nullopt);
 }
 
 void StringList::Insert(int index, const std::string& text, ObjectHolder* object) {
@@ -245,10 +242,7 @@ int StringList::FindOrAdd(std::string_view text, bool exact) {
     std::optional<uint32_t> hash;
     if (const int found = Find(kind, text, &hash); found >= 0)
         return found;
-    List.push_back(Item{std::string(text), nullptr});
-    const int index = Count() - 1;
-    Appended(index, kind, hash);
-    return index;
+    return Append(Item{std::string(text), nullptr}, kind, hash);
 }
 
 std::string StringList::Names(int index) const {
@@ -421,9 +415,11 @@ void StringList::Changed() {
     Index.reset();
 }
 
-void StringList::Appended(int index, KeyKind hashed, std::optional<uint32_t> hash) const {
+int StringList::Append(Item&& item, KeyKind hashed, std::optional<uint32_t> hash) {
+    List.push_back(std::move(item));
+    const int index = Count() - 1;
     if (Index == nullptr)
-        return;
+        return index;
     const auto known = [&](KeyKind kind) { return kind == hashed ? hash : std::nullopt; };
     if (Index->Blind.Valid)
         Insert(KeyKind::Blind, Index->Blind, index, known(KeyKind::Blind));
@@ -431,6 +427,7 @@ void StringList::Appended(int index, KeyKind hashed, std::optional<uint32_t> has
         Insert(KeyKind::Exact, Index->Exact, index, known(KeyKind::Exact));
     if (Index->ByName.Valid)
         Insert(KeyKind::Name, Index->ByName, index);
+    return index;
 }
 
 bool StringList::KeyOf(KeyKind kind, int position, std::string_view& key) const {

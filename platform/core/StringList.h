@@ -101,9 +101,9 @@ private:
     static constexpr int ScanLimit = 8;
 
     void Changed();
-    // A hash known for one kind of key is not computed again.
-    void Appended(int index, KeyKind hashed = KeyKind::Blind,
-                  std::optional<uint32_t> hash = std::nullopt) const;
+    // Appends the item and enters it in the live indexes; a hash known for one kind of key is
+    // not computed again. Returns its index.
+    int Append(Item&& item, KeyKind hashed, std::optional<uint32_t> hash);
     int Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut = nullptr) const;
     PositionIndex& IndexFor(KeyKind kind) const;
     void Insert(KeyKind kind, PositionIndex& index, int position,

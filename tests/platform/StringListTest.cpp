@@ -223,9 +223,8 @@ TEST(StringList, FindOrAddAnswersAsLookUpThenAdd) {
             ASSERT_EQ(list.IndexOfExact(probe), ScanIndexOfExact(list, probe))
                 << step << " " << probe;
         }
-        ASSERT_EQ(list.IndexOfName(upper.substr(0, upper.find('='))),
-                  ScanIndexOfName(list, upper.substr(0, upper.find('='))))
-            << step;
+        const std::string name = upper.substr(0, upper.find('='));
+        ASSERT_EQ(list.IndexOfName(name), ScanIndexOfName(list, name)) << step;
     }
 }
 
