@@ -477,11 +477,6 @@ FilterBits FilterOf(uint32_t hash, size_t words) {
 }
 } // namespace
 
-bool StringList::MayHold(const PositionIndex& index, uint32_t hash) {
-    const FilterBits f = FilterOf(hash, index.Filter.size());
-    return (index.Filter[f.Word] & f.Bits) == f.Bits;
-}
-
 int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut) const {
     const bool blind = kind != KeyKind::Exact;
     if (Count() <= ScanLimit) {
@@ -498,8 +493,16 @@ int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>
     const uint32_t hash = HashWords(key, blind);
     if (hashOut != nullptr)
         *hashOut = hash;
+    // The key's filter word and table line are fetched while the oldest pending entry, whose
+    // line came long ago, goes into the table. The table line is the one that a new key is
+    // placed in later.
+    const FilterBits f = FilterOf(hash, index.Filter.size());
+    __builtin_prefetch(&index.Filter[f.Word]);
+    __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
+    if (index.PendingCount == PendingLimit)
+        PlaceOldest(kind, index);
     // The filter has the pending hashes too: a key that it does not hold is nowhere.
-    if (!MayHold(index, hash))
+    if ((index.Filter[f.Word] & f.Bits) != f.Bits)
         return -1;
     // The table holds earlier positions than the pending ones: it answers first.
     const uint32_t mask = index.LowMask;
@@ -507,8 +510,8 @@ int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>
         if (TableHolds(kind, index, index.Slots[i], hash, key))
             return TablePosition(index.Slots[i], mask);
     for (int k = 0; k < index.PendingCount; ++k)
-        if (SlotHolds(kind, index.Pending[k], hash, key))
-            return SlotPosition(index.Pending[k]);
+        if (SlotHolds(kind, PendingAt(index, k), hash, key))
+            return SlotPosition(PendingAt(index, k));
     return -1;
 }
 
@@ -542,25 +545,40 @@ void StringList::Insert(KeyKind kind, PositionIndex& index, int position,
         hash = HashWords(key, kind != KeyKind::Exact);
     }
     // At most half the slots are used, and position + 1 fits below the hash bits.
+    bool grown = false;
     while ((index.Used + 1) * 2 > index.Slots.size() ||
-           static_cast<size_t>(position) + 1 > index.LowMask)
+           static_cast<size_t>(position) + 1 > index.LowMask) {
         Grow(index);
+        grown = true;
+    }
     const FilterBits f = FilterOf(hash, index.Filter.size());
     index.Filter[f.Word] |= f.Bits;
-    // The table line is fetched now and written when the pending list is full: by then its
-    // miss has overlapped with the appends in between.
-    __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
-    index.Pending[index.PendingCount++] = MakeSlot(hash, position);
+    // The table line is fetched now (a look-up that gave the hash did it, unless the table has
+    // grown since) and written PendingLimit appends later: by then its miss has overlapped with
+    // the appends in between.
+    if (!known || grown)
+        __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
+    if (index.PendingCount == PendingLimit)
+        PlaceOldest(kind, index);
+    PendingAt(index, index.PendingCount++) = MakeSlot(hash, position);
     index.SearchedSinceAppend = false;
     ++index.Used;
-    if (index.PendingCount == PendingLimit)
-        Flush(kind, index);
+}
+
+uint64_t& StringList::PendingAt(PositionIndex& index, int k) {
+    static_assert((PendingLimit & (PendingLimit - 1)) == 0, "the ring wraps by a mask");
+    return index.Pending[(index.PendingFirst + k) & (PendingLimit - 1)];
+}
+
+void StringList::PlaceOldest(KeyKind kind, PositionIndex& index) const {
+    Place(kind, index, PendingAt(index, 0));
+    index.PendingFirst = (index.PendingFirst + 1) & (PendingLimit - 1);
+    --index.PendingCount;
 }
 
 void StringList::Flush(KeyKind kind, PositionIndex& index) const {
-    for (int k = 0; k < index.PendingCount; ++k)
-        Place(kind, index, index.Pending[k]);
-    index.PendingCount = 0;
+    while (index.PendingCount > 0)
+        PlaceOldest(kind, index);
 }
 
 void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const {
@@ -601,9 +619,12 @@ void StringList::Grow(PositionIndex& index) {
     };
     const size_t held = index.Held.size();
     for (size_t k = 0; k < held; ++k) {
-        constexpr size_t ahead = 64; // fetched ahead, so that the misses overlap
-        if (k + ahead < held)
-            __builtin_prefetch(&index.Slots[SlotHash(index.Held[k + ahead]) & mask], 1);
+        constexpr size_t ahead = 64; // table and filter lines fetched ahead: the misses overlap
+        if (k + ahead < held) {
+            const uint32_t next = SlotHash(index.Held[k + ahead]);
+            __builtin_prefetch(&index.Slots[next & mask], 1);
+            __builtin_prefetch(&index.Filter[FilterOf(next, index.Filter.size()).Word], 1);
+        }
         const uint32_t hash = SlotHash(index.Held[k]);
         uint32_t i = hash & mask;
         while (index.Slots[i] != 0)
@@ -612,7 +633,7 @@ void StringList::Grow(PositionIndex& index) {
         mark(hash);
     }
     for (int k = 0; k < index.PendingCount; ++k)
-        mark(SlotHash(index.Pending[k]));
+        mark(SlotHash(PendingAt(index, k)));
 }
 
 StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
@@ -629,6 +650,7 @@ StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
         index.Held.clear();
         index.Used = 0;
         index.PendingCount = 0;
+        index.PendingFirst = 0;
         for (int i = 0; i < Count(); ++i)
             Insert(kind, index, i);
         index.Valid = true;

@@ -75,12 +75,14 @@ private:
     // bits that index the table (0: free), the key's hash in the bits above them; a key is held
     // at the first position that has it. The held entries, hash and position, are also kept in
     // list order, so that a larger table is built from them without reading a text. New
-    // positions wait in a short pending list, their table lines fetched as they come, and go
-    // into the table in batches, so that the table's cache misses overlap; a look-up that follows
-    // another one with no append between them places them at once, so that a list that has stopped
-    // growing is not searched twice. A filter of the hashes, small enough to stay in cache, answers
-    // most look-ups of absent keys without touching the table or the pending list.
-    static constexpr int PendingLimit = 16;
+    // positions wait in a short pending queue, their table lines fetched as they come; once the
+    // queue is full, the oldest goes into the table as a new one comes, so that the table's cache
+    // misses overlap. A look-up places that oldest entry while its own filter and table lines are
+    // being fetched; a look-up that follows another one with no append between them places the
+    // whole queue, so that a list that has stopped growing is not searched twice. A filter of the
+    // hashes, small enough to stay in cache, answers most look-ups of absent keys without
+    // touching the table or the pending queue.
+    static constexpr int PendingLimit = 16; // a power of two
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
         using Table = std::vector<uint32_t, LargeArrayAllocator<uint32_t>>;
@@ -88,7 +90,8 @@ private:
         uint32_t LowMask = 0; // Slots.size() - 1
         Words Held;           // hash << 32 | position + 1 of each held position, in list order
         Words Filter;         // one word per 32 slots, three bits per hash
-        uint64_t Pending[PendingLimit] = {};
+        uint64_t Pending[PendingLimit] = {}; // a ring, entries as in Held
+        int PendingFirst = 0;                // the oldest pending entry
         int PendingCount = 0;
         bool SearchedSinceAppend = false;
         size_t Used = 0; // held and pending positions
@@ -109,13 +112,14 @@ private:
     void Insert(KeyKind kind, PositionIndex& index, int position,
                 std::optional<uint32_t> known = std::nullopt) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
+    void PlaceOldest(KeyKind kind, PositionIndex& index) const;
+    static uint64_t& PendingAt(PositionIndex& index, int k); // the k-th oldest
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
     bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
     bool TableHolds(KeyKind kind, const PositionIndex& index, uint32_t slot, uint32_t hash,
                     std::string_view key) const;
     static void Reset(PositionIndex& index, size_t size);
     static void Grow(PositionIndex& index);
-    static bool MayHold(const PositionIndex& index, uint32_t hash);
     bool KeyOf(KeyKind kind, int position, std::string_view& key) const;
 
     ItemVector List;
