@@ -509,6 +509,13 @@ int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>
     for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
         if (TableHolds(kind, index, index.Slots[i], hash, key))
             return TablePosition(index.Slots[i], mask);
+    // Most keys that pass the filter are in no pending entry: one pass over the whole ring,
+    // stale entries too, tests the hashes before the entries are tried in list order.
+    bool hashPending = false;
+    for (const uint64_t entry : index.Pending)
+        hashPending |= SlotHash(entry) == hash;
+    if (!hashPending)
+        return -1;
     for (int k = 0; k < index.PendingCount; ++k)
         if (SlotHolds(kind, PendingAt(index, k), hash, key))
             return SlotPosition(PendingAt(index, k));
