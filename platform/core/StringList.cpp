@@ -499,6 +499,7 @@ int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>
     const FilterBits f = FilterOf(hash, index.Filter.size());
     __builtin_prefetch(&index.Filter[f.Word]);
     __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
+    SweepFilter(index);
     if (index.PendingCount == PendingLimit)
         PlaceOldest(kind, index);
     // The filter has the pending hashes too: a key that it does not hold is nowhere.
@@ -520,6 +521,15 @@ int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>
         if (SlotHolds(kind, PendingAt(index, k), hash, key))
             return SlotPosition(PendingAt(index, k));
     return -1;
+}
+
+void StringList::SweepFilter(PositionIndex& index) {
+    constexpr size_t wordsPerLine = 64 / sizeof(uint64_t);
+    const size_t mask = index.Filter.size() - 1; // a power of two
+    for (int k = 0; k < SweepLines; ++k) {
+        index.Sweep = (index.Sweep + wordsPerLine) & mask;
+        __builtin_prefetch(&index.Filter[index.Sweep]);
+    }
 }
 
 bool StringList::SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const {
@@ -613,6 +623,7 @@ void StringList::Reset(PositionIndex& index, size_t size) {
     // look-up, but a filter of half the size stays in cache far better, which gains more on long
     // lists.
     index.Filter.assign(std::max<size_t>(1, size / 32), 0);
+    index.Sweep = 0;
 }
 
 void StringList::Grow(PositionIndex& index) {

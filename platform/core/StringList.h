@@ -81,8 +81,11 @@ private:
     // being fetched; a look-up that follows another one with no append between them places the
     // whole queue, so that a list that has stopped growing is not searched twice. A filter of the
     // hashes, small enough to stay in cache, answers most look-ups of absent keys without
-    // touching the table or the pending queue.
+    // touching the table or the pending queue. Each look-up also fetches the next lines of the
+    // filter in turn: on a long list, appends stream through the cache faster than random
+    // look-ups come back to a filter line, and the sweep keeps the whole filter near.
     static constexpr int PendingLimit = 16; // a power of two
+    static constexpr int SweepLines = 2;    // filter lines fetched in turn by each look-up
     struct PositionIndex {
         using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
         using Table = std::vector<uint32_t, LargeArrayAllocator<uint32_t>>;
@@ -90,6 +93,7 @@ private:
         uint32_t LowMask = 0; // Slots.size() - 1
         Words Held;           // hash << 32 | position + 1 of each held position, in list order
         Words Filter;         // one word per 32 slots, three bits per hash
+        size_t Sweep = 0;     // the filter word of the line the sweep fetched last
         uint64_t Pending[PendingLimit] = {}; // a ring, entries as in Held
         int PendingFirst = 0;                // the oldest pending entry
         int PendingCount = 0;
@@ -113,6 +117,7 @@ private:
                 std::optional<uint32_t> known = std::nullopt) const;
     void Flush(KeyKind kind, PositionIndex& index) const;
     void PlaceOldest(KeyKind kind, PositionIndex& index) const;
+    static void SweepFilter(PositionIndex& index); // fetches the next SweepLines filter lines
     static uint64_t& PendingAt(PositionIndex& index, int k); // the k-th oldest
     void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
     bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
