@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-jobs=$(nproc)
+jobs=${ZUMAR_JOBS:-$(nproc)}
 b="$root/build"
 
 configure() { # dir, cmake arguments...
