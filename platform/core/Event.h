@@ -1,14 +1,14 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 // An auto-reset event: Set wakes one waiter (or the next one to wait) and returns to unsignalled.
-// Any thread may call any member.
+// Any thread may call any member. Set takes no lock and never blocks, so a real-time callback may
+// call it.
 class AutoResetEvent {
 public:
-    explicit AutoResetEvent(std::string name = {}) : name_(std::move(name)) {}
+    explicit AutoResetEvent(std::string name = {});
+    ~AutoResetEvent();
     AutoResetEvent(const AutoResetEvent&) = delete;
     AutoResetEvent& operator=(const AutoResetEvent&) = delete;
 
@@ -19,8 +19,7 @@ public:
     bool Wait(int timeoutMs);
 
 private:
+    bool Take();
     std::string name_;
-    std::mutex mutex_;
-    std::condition_variable signalled_;
-    bool set_ = false;
+    int fd_; // an eventfd: its counter is non-zero while signalled
 };
