@@ -52,9 +52,10 @@ int MidiQueue::CollectEvents() {
     std::int32_t read = ReadIndex.load(std::memory_order_relaxed);
     std::int32_t write = WriteIndex.load(std::memory_order_acquire);
     std::int32_t end = write < read ? RingSize : write;
-    Events.numEvents = end - read;
-    Events.reserved = 0;
+    VstEvents& list = *Events;
+    list.numEvents = end - read;
+    list.reserved = 0;
     for (std::int32_t i = read; i < end; ++i)
-        Events.events[i - read] = reinterpret_cast<VstEvent*>(&Ring[i]);
+        list.events[i - read] = reinterpret_cast<VstEvent*>(&Ring[i]);
     return end;
 }

@@ -8,6 +8,7 @@
 // - GUI thread: reads and clears KeyVelocity, NoteStruck and KeysChanged.
 
 #include "platform/vst/Vst2.h"
+#include "platform/vst/VstEventList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,17 +38,11 @@ public:
         ReadIndex.store(end == RingSize ? 0 : end, std::memory_order_release);
     }
 
-    // A VstEvents with room for a whole ring.
-    struct EventList {
-        VstInt32 numEvents;
-        VstIntPtr reserved;
-        VstEvent* events[RingSize];
-    };
-
     VstMidiEvent Ring[RingSize] = {};
     std::atomic<std::int32_t> WriteIndex{0};
     std::atomic<std::int32_t> ReadIndex{0};
-    EventList Events = {};
+    // The list handed to the player, with room for a whole ring.
+    VstEventList Events{RingSize};
     std::mutex RingLock;
     std::atomic<std::int32_t> KeyVelocity[128] = {};
     std::atomic<std::uint8_t> NoteStruck{0};

@@ -203,14 +203,20 @@ enum VstMidiEventFlags : VstInt32 {
     kVstMidiEventIsRealtime = 1 << 0,
 };
 
-// A list of events; real lists hold more pointers than the two declared here.
+// A list of events: the count, then that many event pointers. A list is allocated with room
+// for its pointers (VstEventsBytes); it is never declared as a variable.
 struct VstEvents {
     VstInt32 numEvents;
     VstIntPtr reserved;
-    VstEvent* events[2];
+    VstEvent* events[];
 };
 
 static_assert(sizeof(void*) != 8 || offsetof(VstEvents, events) == 16, "VstEvents layout");
+
+// The size of a VstEvents with room for `count` event pointers.
+constexpr std::size_t VstEventsBytes(std::size_t count) {
+    return offsetof(VstEvents, events) + count * sizeof(VstEvent*);
+}
 
 // The record answered to audioMasterGetTime.
 struct VstTimeInfo {

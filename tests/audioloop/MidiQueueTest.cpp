@@ -17,8 +17,8 @@ std::vector<int> Block(MidiQueue& q) {
     if (!q.HasEvents())
         return slots;
     int end = q.CollectEvents();
-    for (int i = 0; i < q.Events.numEvents; ++i)
-        slots.push_back(int(reinterpret_cast<VstMidiEvent*>(q.Events.events[i]) - q.Ring));
+    for (int i = 0; i < q.Events->numEvents; ++i)
+        slots.push_back(int(reinterpret_cast<VstMidiEvent*>(q.Events->events[i]) - q.Ring));
     q.Consumed(end);
     return slots;
 }

@@ -68,8 +68,8 @@ TEST(MidiQueueThreads, TwoWritersTheAudioThreadAndTheTimer) {
             continue;
         }
         int end = q->CollectEvents();
-        for (int i = 0; i < q->Events.numEvents; ++i) {
-            const auto& e = *reinterpret_cast<const VstMidiEvent*>(q->Events.events[i]);
+        for (int i = 0; i < q->Events->numEvents; ++i) {
+            const auto& e = *reinterpret_cast<const VstMidiEvent*>(q->Events->events[i]);
             int status = (unsigned char)e.midiData[0];
             int writer = status == 0xB0 ? 0 : status == 0xE0 ? 1 : -1;
             if (writer < 0) {

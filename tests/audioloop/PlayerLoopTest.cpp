@@ -87,4 +87,43 @@ TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
     EXPECT_LT(Rms(left, released, offAt + 44100), 1e-3);
 }
 
+// One block hands the player 64 events: 32 keys struck, 31 of them released again. Only the
+// last key sounds, so every event reached the player in order.
+TEST(PlayerLoop, ABlockOfManyEventsReachesThePlayerWhole) {
+    JackServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder folder;
+    WaveParams sine;
+    sine.frequency = 440.0;
+    sine.seconds = 4.0;
+    WriteWave(folder.Path() + "/a4.wav", sine);
+    std::string sfz =
+        folder.Write("sine.sfz", "<region> sample=a4.wav pitch_keycenter=69 ampeg_release=0.01\n");
+    int audio = IndexOfContaining(WaveOut::DeviceNames(), "system");
+    ASSERT_GE(audio, 0);
+
+    auto thread = std::make_unique<AudioThread>(true, SFZ_DLL);
+    ASSERT_NE(thread->Effect, nullptr);
+    CurrentAudioThread = thread.get();
+    EXPECT_EQ(thread->LoadSfz(sfz), 0);
+    // Queued before the thread starts, so that its first block takes them all.
+    thread->SendMidi(0x7F07B0);
+    for (int key = 45; key <= 76; ++key)
+        thread->SendMidi(0x640090u | std::uint32_t(key) << 8);
+    for (int key = 45; key < 76; ++key)
+        thread->SendMidi(0x000080u | std::uint32_t(key) << 8);
+    ASSERT_EQ(thread->WriteIndex, 64);
+    ASSERT_EQ(thread->Start(audio, -1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return thread->ReadIndex == 64; }));
+    JackRecorder recorder("Zumar", 2.0);
+    ASSERT_EQ(recorder.Error(), "");
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > 44100; }));
+    EXPECT_EQ(thread->Stop(), 0);
+    thread.reset();
+    CurrentAudioThread = nullptr;
+
+    const double expected = 440.0 * std::pow(2.0, 7.0 / 12.0);
+    EXPECT_LT(std::abs(Cents(MeasureFrequency(recorder.Channel(0), 0, 44100), expected)), 5.0);
+}
+
 } // namespace

@@ -36,7 +36,7 @@ TEST(PlayerThreadTest, LoadingWhileRenderingIsClean) {
         std::vector<float> left(TestBlock), right(TestBlock);
         float* outputs[2] = {left.data(), right.data()};
         VstMidiEvent notes[2] = {};
-        VstEvents* list = reinterpret_cast<VstEvents*>(new char[sizeof(VstEvents)]);
+        VstEvents* list = reinterpret_cast<VstEvents*>(new char[VstEventsBytes(2)]);
         for (int n = 0; !done.load(); ++n) {
             for (int i = 0; i < 2; ++i) {
                 notes[i].type = kVstMidiType;
