@@ -189,7 +189,8 @@ void AudioThread::RenderBlock(int buffer, float gain) {
     std::fill(std::begin(RightBuffer), std::end(RightBuffer), 0.0f);
     if (HasEvents() && Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) != 0) {
         int end = CollectEvents();
-        Dispatch(effProcessEvents, 0, 0, Events.get());
+        if (Events->numEvents > 0)
+            Dispatch(effProcessEvents, 0, 0, Events.get());
         Consumed(end);
     }
     WaveHeader& header = Headers[buffer];
