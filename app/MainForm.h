@@ -223,6 +223,9 @@ public:
     bool LoadSfzFile(const std::string& path, bool quiet);
     void RefreshView();
     void RestartAudio();
+    // Stops and deletes the audio thread, or keeps it when its body will not end; no thread is
+    // current afterwards.
+    void StopAudio();
     void SfzPanelEnter();
     void SfzPanelExit();
     void Edit1Click();

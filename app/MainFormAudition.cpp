@@ -109,6 +109,24 @@ void TForm1::VolumeChange() {
         thread->Gain = VolumeGain(Volume->value());
 }
 
+void TForm1::StopAudio() {
+    AudioThread* thread = CurrentAudioThread.load();
+    if (!thread)
+        return;
+    SfzPanelExit();
+    thread->Stop();
+    CurrentAudioThread = nullptr;
+    if (thread->Running.load() || !thread->Finished()) {
+        // Its body may still call the player: neither the object nor the library may go.
+        StuckAudioThreads.push_back(thread);
+        Ask->Message(DialogKind::Warning, "Audio not closed", DialogButtons::Ok);
+    } else {
+        delete thread;
+    }
+    MidiTimer->stop();
+    Overload->setEnabled(false);
+}
+
 void TForm1::RestartAudio() {
     if (RestartingAudio)
         return;
@@ -118,20 +136,7 @@ void TForm1::RestartAudio() {
         ~Clear() { Flag = false; }
     } clear{RestartingAudio};
 
-    if (AudioThread* thread = CurrentAudioThread.load()) {
-        SfzPanelExit();
-        thread->Stop();
-        CurrentAudioThread = nullptr;
-        if (thread->Running.load() || !thread->Finished()) {
-            // Its body may still call the player: neither the object nor the library may go.
-            StuckAudioThreads.push_back(thread);
-            Ask->Message(DialogKind::Warning, "Audio not closed", DialogButtons::Ok);
-        } else {
-            delete thread;
-        }
-        MidiTimer->stop();
-        Overload->setEnabled(false);
-    }
+    StopAudio();
     Preview->setEnabled(false);
     if (!Auditioning)
         return;
@@ -161,6 +166,10 @@ void TForm1::RestartAudio() {
         return;
     }
     thread->LoadSfz(Document ? Document->FullPath : std::string());
+    if (thread->PlayerFailed()) {
+        discard("Sfz not found or invalid");
+        return;
+    }
     const int started = thread->Start(audioIndex, midiIndex);
     if (started != 0 && started < 10000) { // the audio device did not open
         discard("Please complete settings");
@@ -187,6 +196,13 @@ void TForm1::MidiTimerTimer() {
     AudioThread* thread = CurrentAudioThread.load();
     if (!thread)
         return;
+    if (thread->PlayerFailed()) {
+        // A player that threw is dropped as one that does not load.
+        StopAudio();
+        Preview->setEnabled(false);
+        Ask->Message(DialogKind::Warning, "Sfz not found or invalid", DialogButtons::Ok);
+        return;
+    }
     const bool ctrl = KeyState::CtrlDown();
     const bool overloaded = thread->Overloaded.load() != 0;
     if (Overload->isEnabled() != overloaded)
@@ -204,8 +220,7 @@ void TForm1::MidiTimerTimer() {
     }
     if (thread->Stopping.load() || CurrentAudioThread.load() != thread || !thread->Effect)
         return;
-    thread->Effect->dispatcher(thread->Effect, effIdle, 0, 0, nullptr, 0.0f);
-    thread->Effect->dispatcher(thread->Effect, effEditIdle, 0, 0, nullptr, 0.0f);
+    thread->Idle();
     if (!thread->KeysChanged.load())
         return;
     thread->KeysChanged = 0;

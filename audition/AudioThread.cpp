@@ -40,7 +40,7 @@ constexpr int MidiStartError = 10000;
 } // namespace
 
 VstIntPtr AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                              void* ptr, float opt) {
+                              void* ptr, float opt) noexcept {
     if (AudioThread* thread = CurrentAudioThread.load())
         return thread->HostCallback(effect, opcode, index, value, ptr, opt);
     return opcode == audioMasterVersion ? 2000 : 0;
@@ -52,6 +52,8 @@ AudioThread::AudioThread(bool createSuspended, const std::string& libraryPath) {
         Dispatch(effOpen);
         Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(SampleRate));
         Dispatch(effSetBlockSize, 0, BlockFrames);
+        if (PlayerFailed())
+            Effect = nullptr; // rejected as a library that does not load
     }
     Outputs[0] = LeftBuffer;
     Outputs[1] = RightBuffer;
@@ -68,7 +70,12 @@ void AudioThread::LoadLibrary(const std::string& path) {
     auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(Library, "main"));
     if (!entry)
         return;
-    Effect = entry(AudioMasterCallback);
+    try {
+        Effect = entry(AudioMasterCallback);
+    } catch (...) {
+        playerFailed_ = true;
+        return;
+    }
     if (!Effect)
         return;
     if (Effect->uniqueID != PlayerId || Dispatch(effIdentify) != PlayerIdentifyAnswer)
@@ -93,13 +100,40 @@ AudioThread::~AudioThread() {
         dlclose(Library);
 }
 
-VstIntPtr AudioThread::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                float opt) {
-    return Effect->dispatcher(Effect, opcode, index, value, ptr, opt);
+VstIntPtr AudioThread::Call(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                            void* ptr, float opt) noexcept {
+    if (!effect || PlayerFailed())
+        return 0;
+    try {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    } catch (...) {
+        playerFailed_ = true;
+        return 0;
+    }
+}
+
+void AudioThread::Process() noexcept {
+    if (!Effect->process || PlayerFailed())
+        return;
+    try {
+        Effect->process(Effect, Inputs, Outputs, BlockFrames);
+    } catch (...) {
+        playerFailed_ = true;
+        // What it wrote before it threw is not played.
+        std::fill(std::begin(LeftBuffer), std::end(LeftBuffer), 0.0f);
+        std::fill(std::begin(RightBuffer), std::end(RightBuffer), 0.0f);
+    }
+}
+
+void AudioThread::Idle() {
+    if (!Effect)
+        return;
+    Dispatch(effIdle);
+    Dispatch(effEditIdle);
 }
 
 int AudioThread::LoadSfz(const std::string& path) {
-    if (!Effect)
+    if (!Effect || PlayerFailed())
         return 0;
     void* chunk = nullptr;
     VstIntPtr size = Dispatch(effGetChunk, 1, 0, &chunk);
@@ -111,7 +145,8 @@ int AudioThread::LoadSfz(const std::string& path) {
         0);
     if (size > 0)
         std::memcpy(copy.data(), chunk, static_cast<std::size_t>(size));
-    std::memcpy(copy.data() + ChunkPathOffset, path.c_str(), path.size() + 1);
+    std::copy(path.begin(), path.end(), copy.begin() + ChunkPathOffset);
+    copy[ChunkPathOffset + path.size()] = 0;
     Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(copy.size()), copy.data());
     Dispatch(effSetProgram, 0, 0);
     Dispatch(effMainsChanged, 0, 1);
@@ -196,8 +231,7 @@ void AudioThread::RenderBlock(int buffer, float gain) {
     WaveHeader& header = Headers[buffer];
     WaveOutHandle->Unprepare(header);
     fedisableexcept(FE_ALL_EXCEPT);
-    if (Effect->process)
-        Effect->process(Effect, Inputs, Outputs, BlockFrames);
+    Process();
     if (ConvertBlock(LeftBuffer, RightBuffer, BlockFrames, gain, Pcm[buffer]))
         Overloaded = 1;
     header.Clear();
@@ -247,17 +281,15 @@ void MidiInCallback(MidiIn*, MidiInMessage kind, void*, std::uintptr_t param1, s
 }
 
 VstIntPtr AudioThread::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr,
-                                    void* ptr, float) {
+                                    void* ptr, float) noexcept {
     switch (opcode) {
     case audioMasterVersion:
         return 2000;
     case audioMasterCurrentId:
         return 1;
     case audioMasterIdle:
-        if (effect) {
-            effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
-            effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
-        }
+        Call(effect, effIdle);
+        Call(effect, effEditIdle);
         return 0;
     case audioMasterWantMidi:
         return 1;
@@ -273,8 +305,7 @@ VstIntPtr AudioThread::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, 
     case audioMasterTempoAt:
         return 1200000;
     case audioMasterNeedIdle:
-        if (effect)
-            effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
+        Call(effect, effIdle);
         return 0;
     case audioMasterGetSampleRate:
         return SampleRate;

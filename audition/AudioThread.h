@@ -15,6 +15,10 @@
 // - The audio device's thread: signals BufferEvent when a buffer has been played.
 // - Shared without a lock: the flags, Gain, the ring indexes and KeyVelocity, each read and
 //   written whole (atomics).
+//
+// Every call into the player is guarded: a player that throws is called no more. During
+// construction that rejects it (Effect null); later PlayerFailed tells the GUI thread, and the
+// audio thread renders silence until it is stopped. No exception leaves this class.
 
 #include "audition/MidiQueue.h"
 #include "platform/audio/MidiIn.h"
@@ -52,10 +56,14 @@ public:
     // Closes the editor, ends the thread and closes the player; returns 0. When the thread has
     // not ended after five seconds, Running stays set and the player stays open. GUI thread.
     int Stop();
+    // The player's idle calls, effIdle then effEditIdle. GUI thread.
+    void Idle();
+    // True once a call into the player has thrown; it is not called again. Any thread.
+    bool PlayerFailed() const { return playerFailed_.load(std::memory_order_acquire); }
 
     // The answers to the player's requests. Any thread.
     VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                           void* ptr, float opt);
+                           void* ptr, float opt) noexcept;
 
     AutoResetEvent BufferEvent{"Zumar_event"};
     // Opened by Start; closed at the end of Execute. Declared after the event it signals.
@@ -86,18 +94,27 @@ protected:
 private:
     // Renders one block into buffer `buffer` and queues it on the device.
     void RenderBlock(int buffer, float gain);
+    // Calls the dispatcher of `effect`; 0 without a call once the player has failed, and when
+    // the call throws, which marks the player failed.
+    VstIntPtr Call(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                   void* ptr = nullptr, float opt = 0.0f) noexcept;
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                       void* ptr = nullptr, float opt = 0.0f);
+                       void* ptr = nullptr, float opt = 0.0f) noexcept {
+        return Call(Effect, opcode, index, value, ptr, opt);
+    }
+    // The render call, guarded as Call. Audio thread.
+    void Process() noexcept;
     void LoadLibrary(const std::string& path);
     bool StillRunning() const { return Running.load() != 0 || !Finished(); }
     // Set when the body would not end: the library may still be called and is never unloaded.
     bool abandoned_ = false;
+    std::atomic<bool> playerFailed_{false};
 };
 
 // The callback given to the library's "main": passes every request to CurrentAudioThread, and
 // while that is null answers audioMasterVersion with 2000 and everything else with 0.
 VstIntPtr AudioMasterCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                              void* ptr, float opt);
+                              void* ptr, float opt) noexcept;
 
 // The MIDI input's callback: data messages other than active sensing go to SendMidi of
 // CurrentAudioThread; everything else is ignored. The MIDI input's thread.

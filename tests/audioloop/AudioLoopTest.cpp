@@ -1,5 +1,6 @@
 #include "audition/AudioThread.h"
 #include "tests/audioloop/TonePlugin.h"
+#include "tests/audition/ThrowingPlugin.h"
 #include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/Polling.h"
@@ -267,6 +268,47 @@ TEST_F(AudioLoopTest, NotesFromAJackMidiPortArePlayedAtTheirPitch) {
     EXPECT_NEAR(Rms(left, held, offAt), 0.5 / std::sqrt(2.0), 0.05);
     std::size_t released = offAt + 12288 + 4096;
     EXPECT_LT(Rms(left, released, offAt + 44100), 1e-4);
+}
+
+// A player that throws on the audio thread is called no more: the thread goes on playing
+// silence until it is stopped, and says that the player failed.
+TEST_F(AudioLoopTest, APlayerThatThrowsWhileRenderingFallsSilent) {
+    void* library = dlopen(THROWING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto* player =
+        reinterpret_cast<ThrowingPluginStateProc>(dlsym(library, "ThrowingPluginGetState"))();
+    for (int call : {int(ThrowInProcess), int(effProcessEvents), int(effCanDo)}) {
+        SCOPED_TRACE(call);
+        player->throwIn = ThrowNowhere;
+        player->thrown = false;
+        player->callsAfterThrow = 0;
+        auto thread = std::make_unique<AudioThread>(true, THROWING_PLUGIN);
+        ASSERT_NE(thread->Effect, nullptr);
+        CurrentAudioThread = thread.get();
+        thread->Gain = 1.0f;
+        ASSERT_EQ(thread->Start(audio_, -1), 0);
+        JackRecorder recorder("Zumar", 4.0);
+        ASSERT_EQ(recorder.Error(), "");
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > 22050; }));
+
+        player->throwIn = call;
+        thread->SendMidi(0x643C90);
+        ASSERT_TRUE(WaitUntil([&] { return thread->PlayerFailed(); }));
+        const std::size_t failedAt = recorder.Frames();
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > failedAt + 22050; }));
+        EXPECT_EQ(thread->Running, 1);
+        EXPECT_EQ(thread->Stop(), 0);
+        EXPECT_EQ(thread->Running, 0);
+        thread.reset();
+        CurrentAudioThread = nullptr;
+        EXPECT_EQ(player->callsAfterThrow, 0);
+
+        const std::vector<float>& left = recorder.Channel(0);
+        EXPECT_NEAR(Rms(left, 0, 11025), 0.25, 0.01);
+        // The three blocks queued at the throw play out; then silence.
+        EXPECT_EQ(Rms(left, failedAt + 3 * 4096 + 4096, failedAt + 22050), 0.0);
+    }
+    dlclose(library);
 }
 
 TEST(MidiInCallback, PassesDataButActiveSensing) {

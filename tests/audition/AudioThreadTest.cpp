@@ -1,5 +1,6 @@
 #include "audition/AudioThread.h"
 #include "tests/audition/RecordingPlugin.h"
+#include "tests/audition/ThrowingPlugin.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -276,6 +278,108 @@ TEST_F(AudioThreadTest, HostCallbackAnswersOfTheCurrentThread) {
     EXPECT_EQ(plugin_->host(effect, audioMasterGetTime, 0, 0, nullptr, 0),
               reinterpret_cast<VstIntPtr>(time));
     thread->Stop();
+}
+
+} // namespace
+
+namespace {
+
+// A player that throws is treated as one that does not load, and is never called again; no
+// exception reaches the caller.
+class ThrowingPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handle_ = dlopen(THROWING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+        auto get =
+            reinterpret_cast<ThrowingPluginStateProc>(dlsym(handle_, "ThrowingPluginGetState"));
+        ASSERT_NE(get, nullptr);
+        plugin_ = get();
+    }
+    void TearDown() override {
+        CurrentAudioThread = nullptr;
+        if (handle_)
+            dlclose(handle_);
+    }
+    void Configure(int throwIn, bool throwsInt) {
+        plugin_->throwIn = throwIn;
+        plugin_->throwsInt = throwsInt;
+        plugin_->thrown = false;
+        plugin_->callsAfterThrow = 0;
+    }
+    // Everything the GUI thread does with a thread, up to its deletion.
+    static void UseAndDelete(std::unique_ptr<AudioThread> thread) {
+        EXPECT_EQ(thread->LoadSfz("/a.sfz"), 0);
+        EXPECT_EQ(thread->ShowEditor(true, reinterpret_cast<void*>(0x1234)), 0);
+        EXPECT_EQ(thread->ShowEditor(false, nullptr), 0);
+        thread->Idle();
+        EXPECT_EQ(AudioMasterCallback(thread->Effect, audioMasterIdle, 0, 0, nullptr, 0), 0);
+        EXPECT_EQ(thread->Stop(), 0);
+        EXPECT_EQ(thread->Effect, nullptr);
+    }
+
+    void* handle_ = nullptr;
+    ThrowingPluginState* plugin_ = nullptr;
+};
+
+TEST_F(ThrowingPlayerTest, AThrowWhileOpeningRejectsThePlayer) {
+    const struct {
+        const char* name;
+        int throwIn;
+        bool throwsInt;
+    } cases[] = {
+        {"main", ThrowInMain, false},
+        {"effIdentify", effIdentify, false},
+        {"effOpen", effOpen, false},
+        {"effOpen, not a standard exception", effOpen, true},
+        {"effSetSampleRate", effSetSampleRate, false},
+        {"effSetBlockSize", effSetBlockSize, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(c.throwIn, c.throwsInt);
+        auto thread = std::make_unique<AudioThread>(true, THROWING_PLUGIN);
+        EXPECT_TRUE(plugin_->thrown);
+        EXPECT_EQ(thread->Effect, nullptr);
+        CurrentAudioThread = thread.get();
+        UseAndDelete(std::move(thread));
+        CurrentAudioThread = nullptr;
+        EXPECT_EQ(plugin_->callsAfterThrow, 0);
+    }
+}
+
+TEST_F(ThrowingPlayerTest, AThrowLaterIsReportedAndEndsTheCalls) {
+    const struct {
+        const char* name;
+        int throwIn;
+        std::function<void(AudioThread&)> call;
+    } cases[] = {
+        {"effGetChunk", effGetChunk, [](AudioThread& t) { t.LoadSfz("/a.sfz"); }},
+        {"effMainsChanged", effMainsChanged, [](AudioThread& t) { t.LoadSfz("/a.sfz"); }},
+        {"effEditOpen", effEditOpen, [](AudioThread& t) { t.ShowEditor(true, nullptr); }},
+        {"effEditClose", effEditClose, [](AudioThread& t) { t.ShowEditor(false, nullptr); }},
+        {"effIdle from the timer", effIdle, [](AudioThread& t) { t.Idle(); }},
+        {"effIdle asked for by the player", effIdle,
+         [](AudioThread& t) {
+             CurrentAudioThread = &t;
+             EXPECT_EQ(AudioMasterCallback(t.Effect, audioMasterNeedIdle, 0, 0, nullptr, 0), 0);
+         }},
+        {"effClose", effClose, [](AudioThread& t) { t.Stop(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(ThrowNowhere, false);
+        auto thread = std::make_unique<AudioThread>(true, THROWING_PLUGIN);
+        ASSERT_NE(thread->Effect, nullptr);
+        EXPECT_FALSE(thread->PlayerFailed());
+        plugin_->throwIn = c.throwIn;
+        c.call(*thread);
+        EXPECT_TRUE(plugin_->thrown);
+        EXPECT_TRUE(thread->PlayerFailed());
+        UseAndDelete(std::move(thread));
+        CurrentAudioThread = nullptr;
+        EXPECT_EQ(plugin_->callsAfterThrow, 0);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/SfzParser.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/KeyState.h"
+#include "tests/audition/ThrowingPlugin.h"
 #include "tests/support/JackServer.h"
 
 #include <QAction>
@@ -60,6 +61,8 @@ private slots:
     void keyRangeFromMidiWithCtrl();
     void keysWithoutCtrlChangeNothing();
     void threadThatWillNotEndIsKept();
+    void playerThatThrowsIsDropped_data();
+    void playerThatThrowsIsDropped();
 
 private:
     int RowOf(const char* sample) const;
@@ -521,6 +524,45 @@ void tst_AuditionControls::threadThatWillNotEndIsKept() {
     Form1->EndAuditionControls();
     QVERIFY(Form1->StuckAudioThreads.empty());
     QVERIFY(closed());
+    dlclose(library);
+}
+
+void tst_AuditionControls::playerThatThrowsIsDropped_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("opening") << int(effOpen) << false;
+    QTest::newRow("loading the instrument") << int(effSetChunk) << false;
+    QTest::newRow("rendering") << int(ThrowInProcess) << true;
+    QTest::newRow("idle call of the timer") << int(effIdle) << true;
+}
+
+// Whenever the player throws, auditioning ends as for a player that does not load, and the
+// window goes on.
+void tst_AuditionControls::playerThatThrowsIsDropped() {
+    QFETCH(int, call);
+    QFETCH(bool, whileRunning);
+    void* library = dlopen(THROWING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY(library);
+    auto* player =
+        reinterpret_cast<ThrowingPluginStateProc>(dlsym(library, "ThrowingPluginGetState"))();
+    QVERIFY(player);
+    player->throwIn = call;
+    player->thrown = false;
+    player->callsAfterThrow = 0;
+    Form1->PlayerPath = THROWING_PLUGIN;
+    Form1->RestartAudio();
+    QCOMPARE(Thread() != nullptr, whileRunning);
+    if (whileRunning) {
+        QVERIFY(Form1->MidiTimer->isActive());
+        Form1->MidiTimer->stop();
+        QTRY_VERIFY((Form1->MidiTimerTimer(), !Thread()));
+    }
+    QVERIFY(player->thrown);
+    QVERIFY(!Form1->MidiTimer->isActive());
+    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log[0].Kind, DialogKind::Warning);
+    QCOMPARE(Answers.Log[0].Text, std::string("Sfz not found or invalid"));
+    QCOMPARE(player->callsAfterThrow.load(), 0);
     dlclose(library);
 }
 
