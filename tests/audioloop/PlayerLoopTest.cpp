@@ -19,18 +19,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// An instrument of one four-second A4 sine for every key; returns its path.
+std::string SineInstrument(const ScratchFolder& folder) {
+    WaveParams sine;
+    sine.frequency = 440.0;
+    sine.seconds = 4.0;
+    WriteWave(folder.Path() + "/a4.wav", sine);
+    return folder.Write("sine.sfz",
+                        "<region> sample=a4.wav pitch_keycenter=69 ampeg_release=0.01\n");
+}
+
 // The whole road: a JACK MIDI port plays a key through the MIDI input, the player renders the
 // instrument, and the audio device plays the blocks; then Stop closes everything.
 TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
     JackServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
     ScratchFolder folder;
-    WaveParams sine;
-    sine.frequency = 440.0;
-    sine.seconds = 4.0;
-    WriteWave(folder.Path() + "/a4.wav", sine);
-    std::string sfz =
-        folder.Write("sine.sfz", "<region> sample=a4.wav pitch_keycenter=69 ampeg_release=0.01\n");
+    std::string sfz = SineInstrument(folder);
 
     RtMidiOut keyboard(RtMidi::UNIX_JACK, "zumar-keys");
     keyboard.openVirtualPort("out");
@@ -93,12 +98,7 @@ TEST(PlayerLoop, ABlockOfManyEventsReachesThePlayerWhole) {
     JackServer server;
     ASSERT_TRUE(server.Running()) << server.Error();
     ScratchFolder folder;
-    WaveParams sine;
-    sine.frequency = 440.0;
-    sine.seconds = 4.0;
-    WriteWave(folder.Path() + "/a4.wav", sine);
-    std::string sfz =
-        folder.Write("sine.sfz", "<region> sample=a4.wav pitch_keycenter=69 ampeg_release=0.01\n");
+    std::string sfz = SineInstrument(folder);
     int audio = IndexOfContaining(WaveOut::DeviceNames(), "system");
     ASSERT_GE(audio, 0);
 

@@ -18,21 +18,32 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class AudioThreadTest : public ::testing::Test {
+// Loads a test plug-in beside the host, to reach its state through the exported `getter`.
+template <class State> class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        handle_ = dlopen(RECORDING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    void Load(const char* path, const char* getter) {
+        handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << dlerror();
-        auto get =
-            reinterpret_cast<RecordingPluginStateProc>(dlsym(handle_, "RecordingPluginGetState"));
+        auto get = reinterpret_cast<State* (*)()>(dlsym(handle_, getter));
         ASSERT_NE(get, nullptr);
         plugin_ = get();
-        *plugin_ = RecordingPluginState{};
     }
     void TearDown() override {
         CurrentAudioThread = nullptr;
         if (handle_)
             dlclose(handle_);
+    }
+
+    void* handle_ = nullptr;
+    State* plugin_ = nullptr;
+};
+
+class AudioThreadTest : public PluginTest<RecordingPluginState> {
+protected:
+    void SetUp() override {
+        Load(RECORDING_PLUGIN, "RecordingPluginGetState");
+        if (plugin_)
+            *plugin_ = RecordingPluginState{};
     }
     // Constructs the host as RestartAudio does and forgets the construction calls.
     std::unique_ptr<AudioThread> Open() {
@@ -41,9 +52,6 @@ protected:
         plugin_->calls.clear();
         return thread;
     }
-
-    void* handle_ = nullptr;
-    RecordingPluginState* plugin_ = nullptr;
 };
 
 TEST_F(AudioThreadTest, ConstructionIdentifiesAndOpensThePlayer) {
@@ -286,21 +294,9 @@ namespace {
 
 // A player that throws is treated as one that does not load, and is never called again; no
 // exception reaches the caller.
-class ThrowingPlayerTest : public ::testing::Test {
+class ThrowingPlayerTest : public PluginTest<ThrowingPluginState> {
 protected:
-    void SetUp() override {
-        handle_ = dlopen(THROWING_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        auto get =
-            reinterpret_cast<ThrowingPluginStateProc>(dlsym(handle_, "ThrowingPluginGetState"));
-        ASSERT_NE(get, nullptr);
-        plugin_ = get();
-    }
-    void TearDown() override {
-        CurrentAudioThread = nullptr;
-        if (handle_)
-            dlclose(handle_);
-    }
+    void SetUp() override { Load(THROWING_PLUGIN, "ThrowingPluginGetState"); }
     void Configure(int throwIn, bool throwsInt) {
         plugin_->throwIn = throwIn;
         plugin_->throwsInt = throwsInt;
@@ -317,9 +313,6 @@ protected:
         EXPECT_EQ(thread->Stop(), 0);
         EXPECT_EQ(thread->Effect, nullptr);
     }
-
-    void* handle_ = nullptr;
-    ThrowingPluginState* plugin_ = nullptr;
 };
 
 TEST_F(ThrowingPlayerTest, AThrowWhileOpeningRejectsThePlayer) {
