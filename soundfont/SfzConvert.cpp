@@ -10,6 +10,7 @@
 #include "soundfont/Sf2Generators.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_set>
 
@@ -311,6 +312,12 @@ void SfzSoundfont::MergePresetZone(SfzRegion& region, SfzRegion& presetZone) {
         if (sample.SampleType == SampleStereoRight || sample.SampleType == SampleStereoLeft)
             region.SetOpcode("pan", "");
         region.SampleLength = Saturate(int64_t{sample.End} - sample.Start);
+        // The sample's own correction in cents joins the zone's fine tuning.
+        if (sample.PitchCorrection != 0) {
+            const SfzParam* tune = region.FindParam("tune");
+            region.SetOpcodeInt("tune",
+                                (tune ? std::lround(ValueOf(*tune)) : 0) + sample.PitchCorrection);
+        }
     }
 
     for (SfzParam* p = presetZone.Params; p != nullptr; p = p->Next) {

@@ -5,9 +5,7 @@
 #include "platform/core/RiffFile.h"
 #include "soundfont/RiffWave.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -24,15 +22,6 @@ void Log(LogPane* log, const std::string& line) {
 std::string FileNameOf(const std::string& name) {
     size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// The sampler chunk's pitch fraction: a correction of c cents down is -c/100 of a semitone up
-// from the unity note; a correction up cannot be written and gives 0.
-uint32_t PitchFraction(int8_t correction) {
-    if (correction > 0)
-        return 0;
-    double fraction = std::round(-static_cast<double>(correction) * 4294967296.0 / 100.0);
-    return static_cast<uint32_t>(std::min(fraction, 4294967295.0));
 }
 
 // Reads count samples from the bank at offset; the Part's messages on failure.
@@ -135,8 +124,7 @@ void SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     if (entry.WriteLoop == 1 && entry.LoopStart >= 0 && entry.LoopStart < entry.LoopEnd &&
         entry.LoopEnd <= frames) {
         wave.Sampler.dwSamplePeriod = static_cast<uint32_t>(1000000000 / rate);
-        wave.Sampler.dwMIDIUnityNote = entry.OriginalPitch;
-        wave.Sampler.dwMIDIPitchFraction = PitchFraction(entry.PitchCorrection);
+        wave.Sampler.dwMIDIUnityNote = entry.OriginalPitch; // the correction is in `tune`
         wave.Sampler.cSampleLoops = 1;
         wave.Sampler.dwStart = static_cast<uint32_t>(entry.LoopStart);
         wave.Sampler.dwEnd = static_cast<uint32_t>(entry.LoopEnd - 1);

@@ -41,11 +41,11 @@ enum class Rule {
     ModLfoFreq,
     VibLfoTime, // when the vibrato LFO is in use and v ≠ 0
     VibLfoFreq,
-    ModEnvTime,    // per mod-envelope target in use, when v ≠ 0
+    ModEnvTime,    // per mod-envelope target in use, 0 timecents included (1 s)
     ModEnvSustain, // per mod-envelope target in use, also for v = 0
-    VolEnvTime,    // target := seconds, when v ≠ 0
-    VolEnvSustain, // target := (1000 - v) × 0.1
-    Volume,        // volume := -v × 0.1
+    VolEnvTime,    // target := seconds, 0 timecents included (1 s)
+    VolEnvSustain, // target := the level of an attenuation of v centibels, in percent
+    Volume,        // volume := -v × 0.04
     Always,        // target := v
     Group,         // group := v, then off_by := v
 };
@@ -155,6 +155,14 @@ int32_t StoredValue(SfzRegion& region, const char* name) {
     return p ? p->Cell.Value : 0;
 }
 
+// The level of the volume envelope's sustain, an attenuation in centibels, in percent to a
+// tenth; 100 dB and more are silence.
+float SustainPercent(float centibels) {
+    if (centibels >= 1000.0f)
+        return 0.0f;
+    return static_cast<float>(std::round(1000.0 * std::pow(10.0, -centibels / 200.0)) / 10.0);
+}
+
 float Number(SfzRegion& region, const char* name) {
     SfzParam* p = region.FindParam(name);
     return p ? static_cast<float>(p->Def->ValueToFloat(p->Cell)) : 0.0f;
@@ -253,7 +261,7 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
             target.SetOpcodeFloat(first, NiceValue(8.176f, 1200, v));
         return;
     case Rule::ModEnvTime:
-        if (modEnv && v != 0.0f)
+        if (modEnv)
             toTargetsInUse(NiceValue(1, 1200, v));
         return;
     case Rule::ModEnvSustain:
@@ -261,14 +269,14 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
             toTargetsInUse(static_cast<float>((1000.0f - v) * 0.1));
         return;
     case Rule::VolEnvTime:
-        if (v != 0.0f)
-            target.SetOpcodeFloat(first, NiceValue(1, 1200, v));
+        target.SetOpcodeFloat(first, NiceValue(1, 1200, v));
         return;
     case Rule::VolEnvSustain:
-        target.SetOpcodeFloat(first, static_cast<float>((1000.0f - v) * 0.1));
+        target.SetOpcodeFloat(first, SustainPercent(v));
         return;
     case Rule::Volume:
-        target.SetOpcodeFloat(first, static_cast<float>(-v * 0.1));
+        // SoundFont players apply 0.4 of the attenuation's 0.1 dB per centibel.
+        target.SetOpcodeFloat(first, static_cast<float>(-v * 0.04));
         return;
     case Rule::Always:
         target.SetOpcodeFloat(first, v);

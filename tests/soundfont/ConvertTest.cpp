@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -140,6 +142,52 @@ TEST_F(ConvertTest, SampleEntryCarriesWhatExtractionNeeds) {
     EXPECT_EQ(e.Channels, 1);
     EXPECT_EQ(doc->SampleNames.Count(), 2);
     EXPECT_EQ(doc->SampleNames[1], "Tone.wav");
+}
+
+// A sample's pitch correction is added to the fine tuning of the zones that play it.
+TEST_F(ConvertTest, PitchCorrectionGoesIntoTune) {
+    struct Case {
+        int8_t Correction;
+        std::vector<GenSpec> Preset;
+        std::vector<GenSpec> Instrument;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {49, {}, {}, "sample=Tone.wav pitch_keycenter=60 tune=49"},
+        {-33, {}, {Gen(GenFineTune, 10)}, "tune=-23 sample=Tone.wav pitch_keycenter=60"},
+        {20, {Gen(GenFineTune, -5)}, {}, "sample=Tone.wav pitch_keycenter=60 tune=15"},
+        {-50,
+         {Gen(GenFineTune, 30)},
+         {Gen(GenFineTune, 40)},
+         "tune=20 sample=Tone.wav pitch_keycenter=60"},
+        {0, {}, {}, "sample=Tone.wav pitch_keycenter=60"},
+    };
+    for (const Case& c : cases) {
+        SampleSpec tone = MonoSample("Tone", Ramp(100, 0));
+        tone.Correction = c.Correction;
+        std::vector<GenSpec> presetGens = c.Preset, instrumentGens = c.Instrument;
+        presetGens.push_back(Gen(GenInstrument, 0));
+        instrumentGens.push_back(Gen(GenSampleId, 0));
+        LogPane log;
+        auto doc = ConvertBank(
+            OnePreset({Zone(presetGens)}, {Zone(instrumentGens)}, {tone}).Build(), "P", log);
+        EXPECT_EQ(Dump(*doc), Lines{c.Expected}) << int{c.Correction};
+    }
+}
+
+TEST_F(ConvertTest, RealBankPitchCorrections) {
+    auto doc = std::make_unique<SfzInstrument>();
+    CurrentSampleList = &doc->SampleNames;
+    SfzSoundfont bank;
+    LogPane log;
+    bank.ReadSoundfont(RealBank, "Flute TB", doc.get(), nullptr, &log, nullptr, 0, 0,
+                       SfzSoundfont::Convert);
+    std::map<std::string, std::string> tunes;
+    for (SfzRegion* r = doc->HeadRegion->Next; r != nullptr; r = r->Next)
+        tunes[r->GetOpcodeText("sample")] = r->GetOpcodeText("tune");
+    EXPECT_EQ(tunes["FluteD5.wav"], "49");
+    EXPECT_EQ(tunes["FluteA#5.wav"], "-47");
+    EXPECT_EQ(tunes["FluteB7.wav"], "-21");
 }
 
 TEST_F(ConvertTest, StereoPairBecomesOneStereoSample) {
@@ -411,18 +459,27 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"Cutoff", {{"sf2InitialFilterFc", "13500"}}, "cutoff=19910"},
         TranslateCase{"CutoffAbove20000", {{"sf2InitialFilterFc", "13600"}}, ""},
         TranslateCase{"ShortAttack", {{"sf2AttackVolEnv", "-12000"}}, "ampeg_attack=0.001"},
-        TranslateCase{"NoAttack", {{"sf2AttackVolEnv", "0"}}, ""},
+        // 0 timecents is one second, written like any other time that is present.
+        TranslateCase{"AttackOfOneSecond", {{"sf2AttackVolEnv", "0"}}, "ampeg_attack=1"},
+        TranslateCase{"HoldOfOneSecond", {{"sf2HoldVolEnv", "0"}}, "ampeg_hold=1"},
         TranslateCase{"VolEnvTimes",
                       {{"sf2DelayVolEnv", "-7973"},
                        {"sf2HoldVolEnv", "3000"},
                        {"sf2DecayVolEnv", "1200"},
                        {"sf2ReleaseVolEnv", "0"}},
-                      "ampeg_delay=0.010 ampeg_hold=5.660 ampeg_decay=2"},
+                      "ampeg_delay=0.010 ampeg_hold=5.660 ampeg_decay=2 ampeg_release=1"},
+        // The sustain level is an attenuation in centibels.
         TranslateCase{"SustainFull", {{"sf2SustainVolEnv", "0"}}, "ampeg_sustain=100"},
+        TranslateCase{"Sustain13Centibels", {{"sf2SustainVolEnv", "13"}}, "ampeg_sustain=86.100"},
+        TranslateCase{"Sustain6Decibels", {{"sf2SustainVolEnv", "60"}}, "ampeg_sustain=50.100"},
         TranslateCase{"SustainSilent", {{"sf2SustainVolEnv", "1000"}}, "ampeg_sustain=0"},
         TranslateCase{"SustainBelowSilent", {{"sf2SustainVolEnv", "1440"}}, "ampeg_sustain=0"},
+        TranslateCase{"SustainAboveFull", {{"sf2SustainVolEnv", "-100"}}, "ampeg_sustain=100"},
         TranslateCase{"PanLeft", {{"sf2Pan", "-500"}}, "pan=-100"},
-        TranslateCase{"Attenuation", {{"sf2InitialAttenuation", "60"}}, "volume=-6"},
+        // SoundFont players apply 0.4 of the attenuation.
+        TranslateCase{"Attenuation", {{"sf2InitialAttenuation", "60"}}, "volume=-2.400"},
+        TranslateCase{"Attenuation140", {{"sf2InitialAttenuation", "140"}}, "volume=-5.600"},
+        TranslateCase{"AttenuationClamped", {{"sf2InitialAttenuation", "4000"}}, "volume=-144"},
         TranslateCase{"ExclusiveClass", {{"sf2ExclusiveClass", "2"}}, "group=2 off_by=2"},
         TranslateCase{"ModLfoDelayToVolumeOnly",
                       {{"sf2ModLfoToVolume", "30"}, {"sf2DelayModLFO", "-2400"}},
@@ -449,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
                        {"sf2ModEnvToFilterFc", "-200"},
                        {"sf2AttackModEnv", "0"},
                        {"sf2DecayModEnv", "-1200"}},
-                      "pitcheg_depth=100 fileg_depth=-200 pitcheg_decay=0.500 fileg_decay=0.500"},
+                      "pitcheg_depth=100 fileg_depth=-200 pitcheg_attack=1 fileg_attack=1 "
+                      "pitcheg_decay=0.500 fileg_decay=0.500"},
         TranslateCase{"ModEnvUnused", {{"sf2SustainModEnv", "500"}, {"sf2HoldModEnv", "100"}}, ""},
         TranslateCase{"Effects",
                       {{"sf2ReverbEffectsSend", "200"},

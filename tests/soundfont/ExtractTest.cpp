@@ -116,8 +116,8 @@ TEST_F(ExtractTest, KeptLoopGoesIntoASamplerChunk) {
     EXPECT_EQ(log.Count(), 0);
     std::string sampler = "smpl";
     Put32(sampler, 60);
-    for (uint32_t field :
-         {0u, 0u, 22675u, 62u, 0x80000000u, 0u, 0u, 1u, 0u, 0u, 0u, 100u, 899u, 0u, 0u})
+    // The pitch correction travels in the region's tune, so the pitch fraction is 0.
+    for (uint32_t field : {0u, 0u, 22675u, 62u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 100u, 899u, 0u, 0u})
         Put32(sampler, field);
     EXPECT_EQ(FileBytes("Loop.wav"),
               WavHeader(36 + 2000 + 68, 1, 44100, 2000) + Pcm(Ramp(1000, 0)) + sampler);
