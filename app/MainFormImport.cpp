@@ -124,12 +124,17 @@ void TForm1::SaveSamples(SfzInstrument& document) {
         Ask->Message(DialogKind::Plain, LogLines.Text(), DialogButtons::Ok);
     }
 
-    // One walk of each bank finds its sample data for all the entries of this save.
-    SoundfontSampleCache cache;
-    for (SfzSample* entry : pending) {
-        SfzSoundfont reader;
+    // The files are written together and put in place at the end; then each sample's messages
+    // are shown in turn, as if each had been written alone.
+    SampleExtraction extraction;
+    std::vector<LogPane> messages(pending.size());
+    for (size_t i = 0; i < pending.size(); ++i)
+        extraction.Extract(*pending[i], messages[i]);
+    extraction.Finish();
+    for (const LogPane& lines : messages) {
         LogLines.Clear();
-        reader.ExtractSample(*entry, &LogLines, &cache);
+        for (const std::string& line : lines.Lines)
+            LogLines.Add(line);
         if (LogLines.Count() > 0)
             Ask->Message(DialogKind::Plain, LogLines.Text(), DialogButtons::Ok);
     }

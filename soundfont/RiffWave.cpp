@@ -23,7 +23,8 @@ void Put32(unsigned char*& p, uint32_t value) {
 
 } // namespace
 
-int32_t RiffWave::WriteFile(const std::string& path, int32_t& riffResult) const {
+int32_t RiffWave::WriteFile(const std::string& path, int32_t& riffResult,
+                            AtomicFileBatch* batch) const {
     const uint32_t dataSize = DataSize > 0 ? static_cast<uint32_t>(DataSize) : 0;
     RiffWriter writer;
     int32_t code = Written;
@@ -102,7 +103,7 @@ int32_t RiffWave::WriteFile(const std::string& path, int32_t& riffResult) const 
             !call(writer.Ascend(), SamplerAscendFailed))
             return fail();
     }
-    if (!call(writer.Ascend(), RiffAscendFailed) || !call(writer.Close(), CloseFailed))
+    if (!call(writer.Ascend(), RiffAscendFailed) || !call(writer.Close(batch), CloseFailed))
         return fail();
     return Written;
 }

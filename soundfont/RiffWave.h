@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class AtomicFileBatch;
+
 // The image of one 16-bit PCM WAV file: its format, an optional sampler loop and the samples of
 // one or two channels (not owned).
 class RiffWave {
@@ -53,8 +55,10 @@ public:
 
     // Writes the file through a temporary file renamed over path; returns 0 or the failing step's
     // code, with the result of the last RIFF call in riffResult and errno set to the system's
-    // reason. A failure leaves any file at path untouched.
-    int32_t WriteFile(const std::string& path, int32_t& riffResult) const;
+    // reason. A failure leaves any file at path untouched. With a batch, the temporary file is
+    // written and the batch's commit renames it.
+    int32_t WriteFile(const std::string& path, int32_t& riffResult,
+                      AtomicFileBatch* batch = nullptr) const;
 
     PcmFormat Format;
     SamplerRecord Sampler;

@@ -24,6 +24,12 @@ std::string FileNameOf(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+void CreationFailed(LogPane* log, const std::string& name, int32_t code, int32_t riffResult,
+                    int error) {
+    Log(log, "Fail in creating sample" + name + " error " + std::to_string(code) + " mmio return " +
+                 std::to_string(riffResult) + " win error " + std::to_string(error));
+}
+
 // Reads count samples from the bank at offset; the Part's messages on failure.
 bool ReadChannel(RiffFileSource& file, uint64_t offset, std::vector<int16_t>& samples,
                  LogPane* log) {
@@ -54,22 +60,23 @@ bool InSampleData(int64_t start, int64_t frames, uint64_t size) {
 
 } // namespace
 
-void SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache) {
+bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache,
+                                 AtomicFileBatch* batch) {
     const std::string& name = entry.Name;
     if (entry.SampleType > 100) {
         Log(log, name + " is ROM sample - not created");
-        return;
+        return false;
     }
     if (entry.SampleType == SampleLinked) {
         Log(log, name + " linked sample type not supported");
-        return;
+        return false;
     }
 
     RiffFileSource file;
     if (!file.Open(entry.SoundfontPath)) {
         Log(log, name + " not created - cannot open " + entry.SoundfontPath + ": " +
                      std::strerror(errno));
-        return;
+        return false;
     }
     SoundfontSampleCache::Bank bank;
     bool known = false;
@@ -88,7 +95,7 @@ void SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     }
     if (bank.Compressed) {
         Log(log, name + " is compressed (SoundFont 3) - not created");
-        return;
+        return false;
     }
 
     const bool stereo = entry.Channels == 2;
@@ -97,14 +104,14 @@ void SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     if (!bank.Found || !InSampleData(entry.Start, frames, bank.Size) ||
         (stereo && !InSampleData(entry.LinkedStart, frames, bank.Size)) || bytes > INT32_MAX) {
         Log(log, name + " invalid sample data - not created");
-        return;
+        return false;
     }
 
     std::vector<int16_t> own(static_cast<size_t>(frames), 0);
     std::vector<int16_t> linked(stereo ? own.size() : 0, 0);
     if (!ReadChannel(file, bank.Offset + uint64_t(entry.Start) * 2, own, log) ||
         (stereo && !ReadChannel(file, bank.Offset + uint64_t(entry.LinkedStart) * 2, linked, log)))
-        return;
+        return false;
     if (!file.Close())
         Log(log, "Failed to close input");
 
@@ -135,13 +142,34 @@ void SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     wave.DataSize = static_cast<int32_t>(bytes);
 
     int32_t riffResult = 0;
-    const int32_t code = wave.WriteFile(FileNameOf(name), riffResult);
+    const int32_t code = wave.WriteFile(FileNameOf(name), riffResult, batch);
     const int error = errno;
     if (code != 0) {
-        Log(log, "Fail in creating sample" + name + " error " + std::to_string(code) +
-                     " mmio return " + std::to_string(riffResult) + " win error " +
-                     std::to_string(error));
-        return;
+        CreationFailed(log, name, code, riffResult, error);
+        return false;
     }
-    entry.Pending = 0;
+    if (!batch)
+        entry.Pending = 0;
+    return true;
+}
+
+void SampleExtraction::Extract(SfzSample& entry, LogPane& log) {
+    if (Files.Count() >= MaxOpenFiles)
+        Finish();
+    SfzSoundfont reader;
+    if (reader.ExtractSample(entry, &log, &Cache, &Files))
+        Written.emplace_back(&entry, &log);
+}
+
+void SampleExtraction::Finish() {
+    const std::vector<FileWriteResult> results = Files.Commit();
+    for (size_t i = 0; i < results.size() && i < Written.size(); ++i) {
+        auto [entry, log] = Written[i];
+        if (results[i])
+            entry->Pending = 0;
+        else
+            CreationFailed(log, entry->Name, RiffWave::CloseFailed, RiffCannotClose,
+                           results[i].Error);
+    }
+    Written.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/AtomicFile.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -71,6 +73,24 @@ struct SoundfontSampleCache {
     std::unordered_map<std::string, Bank> Banks;
 };
 
+// Extracts the samples of one save without waiting on each file's flush to disk in turn: every
+// WAV file is written and on its way to the disk before Finish puts them all in place. Each
+// entry's messages go to the log given with it, as a lone extraction would give them.
+class SampleExtraction {
+public:
+    // Extracts entry on a fresh reader; its file takes its name by Finish at the latest.
+    void Extract(SfzSample& entry, LogPane& log);
+    // Puts every file written in place; an entry stops waiting once its file is there.
+    void Finish();
+
+private:
+    static constexpr size_t MaxOpenFiles = 256; // temporary files held open at once
+
+    SoundfontSampleCache Cache;
+    AtomicFileBatch Files;
+    std::vector<std::pair<SfzSample*, LogPane*>> Written; // one per file in the batch
+};
+
 // Reads one SoundFont 2 bank for one operation: list its presets, convert a preset into an
 // instrument, or fetch a range of its sample data. Every message is appended to the log.
 class SfzSoundfont {
@@ -98,8 +118,10 @@ public:
 
     // Writes the WAV file of a pending sample entry into the current directory under the last
     // component of its name. The entry stops waiting once the file is written; refused and
-    // failed samples stay pending and are reported in the log.
-    void ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache = nullptr);
+    // failed samples stay pending and are reported in the log. With a batch, the file is only
+    // added to it and the entry keeps waiting. True when the file was written or added.
+    bool ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache = nullptr,
+                       AtomicFileBatch* batch = nullptr);
 
     // Conversion of preset presetIndex into target: comment, name, sample entries, regions.
     void ConvertPreset(int32_t presetIndex, const std::string& presetName, const std::string& path,

@@ -1,5 +1,6 @@
 #include "platform/core/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -52,10 +53,12 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void SyncFolderOf(const std::string& target) {
+std::string FolderOf(const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
+void SyncFolder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
@@ -67,6 +70,22 @@ void SyncFolderOf(const std::string& target) {
 
 FileWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                     mode_t newFileMode) {
+    AtomicFileBatch batch;
+    FileWriteResult added = batch.Add(path, bytes, newFileMode);
+    if (!added)
+        return added;
+    return std::move(batch.Commit().front());
+}
+
+AtomicFileBatch::~AtomicFileBatch() {
+    for (Staged& file : Files) {
+        close(file.Fd);
+        unlink(file.Temporary.c_str());
+    }
+}
+
+FileWriteResult AtomicFileBatch::Add(const std::string& path, std::string_view bytes,
+                                     mode_t newFileMode) {
     if (path.empty())
         return Failure(ENOENT);
     const std::string target = ResolveTarget(path);
@@ -87,19 +106,48 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::string_view by
     if (fd < 0)
         return Failure(EEXIST);
 
-    int error = 0;
     if (exists)
         fchmod(fd, existing.st_mode & 07777); // best effort, as for any new file
-    if (!WriteAll(fd, bytes) || fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
+    if (!WriteAll(fd, bytes)) {
+        const int error = errno;
+        close(fd);
         unlink(temporary.c_str());
         return Failure(error);
     }
-    SyncFolderOf(target);
+    // Only starts the write-back; a failure of it shows in the commit's fsync.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    Files.push_back({target, temporary, fd});
     return {true, {}};
+}
+
+std::vector<FileWriteResult> AtomicFileBatch::Commit() {
+    std::vector<int> errors(Files.size(), 0);
+    // Every file reaches the disk before any name is replaced.
+    for (size_t i = 0; i < Files.size(); ++i) {
+        if (fsync(Files[i].Fd) != 0)
+            errors[i] = errno;
+        if (close(Files[i].Fd) != 0 && errors[i] == 0)
+            errors[i] = errno;
+        Files[i].Fd = -1;
+    }
+    std::vector<FileWriteResult> results;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < Files.size(); ++i) {
+        const Staged& file = Files[i];
+        if (errors[i] == 0 && rename(file.Temporary.c_str(), file.Target.c_str()) != 0)
+            errors[i] = errno;
+        if (errors[i] != 0) {
+            unlink(file.Temporary.c_str());
+            results.push_back(Failure(errors[i]));
+            continue;
+        }
+        results.push_back({true, {}});
+        std::string folder = FolderOf(file.Target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    Files.clear();
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    return results;
 }

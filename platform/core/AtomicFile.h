@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 struct FileWriteResult {
     bool Ok = false;
@@ -19,3 +20,31 @@ struct FileWriteResult {
 // it names replaced. On failure the temporary file is removed and the target left untouched.
 FileWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                     mode_t newFileMode = 0644);
+
+// Replaces many files as WriteFileAtomically does, without waiting on each file's flush in turn:
+// Add writes each temporary file and starts its write-back to disk; Commit waits until every
+// temporary file is on disk and then renames each over its name. After a crash every name still
+// holds its old file or the whole new one.
+class AtomicFileBatch {
+public:
+    AtomicFileBatch() = default;
+    AtomicFileBatch(const AtomicFileBatch&) = delete;
+    AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+    ~AtomicFileBatch(); // removes the temporary files of files never committed
+
+    // Writes bytes to a temporary file beside path; a failure here leaves nothing behind.
+    FileWriteResult Add(const std::string& path, std::string_view bytes, mode_t newFileMode = 0644);
+    // Puts the files added since the last commit in place; one result per file, in the order they
+    // were added. A file that fails keeps its old contents and leaves no temporary file.
+    std::vector<FileWriteResult> Commit();
+    // Files added and not yet committed; each holds an open descriptor.
+    size_t Count() const { return Files.size(); }
+
+private:
+    struct Staged {
+        std::string Target;
+        std::string Temporary;
+        int Fd = -1;
+    };
+    std::vector<Staged> Files;
+};

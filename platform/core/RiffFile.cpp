@@ -237,10 +237,10 @@ int RiffWriter::Ascend() {
     return RiffOk;
 }
 
-int RiffWriter::Close() {
+int RiffWriter::Close(AtomicFileBatch* batch) {
     if (!IsOpen)
         return RiffNotOpen;
-    FileWriteResult result = WriteFileAtomically(Target, Bytes);
+    FileWriteResult result = batch ? batch->Add(Target, Bytes) : WriteFileAtomically(Target, Bytes);
     Abandon();
     if (!result) {
         Error = result.Error;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class AtomicFileBatch;
+
 // RIFF files (SoundFont banks, WAV files): descend into chunks, read their data, ascend out of
 // them, and create chunks when writing. Reading goes through RiffSource, so a bank can be read
 // from a file or from memory; no read ever leaves the chunk, its parent or the file.
@@ -107,10 +109,10 @@ private:
     uint64_t Pos = 0;
 };
 
-// Builds a RIFF file in memory and writes it with WriteFileAtomically on Close, so the target
-// holds either its old contents or the whole new file. Chunks are created with their expected
-// size; Ascend corrects the size in the header when the data written differs, and pads odd
-// chunks.
+// Builds a RIFF file in memory and writes it with WriteFileAtomically on Close, or adds it to a
+// batch of such writes, so the target holds either its old contents or the whole new file. Chunks
+// are created with their expected size; Ascend corrects the size in the header when the data
+// written differs, and pads odd chunks.
 class RiffWriter {
 public:
     // Fails, with the system's reason, when the target's folder cannot take a new file.
@@ -119,8 +121,10 @@ public:
     int CreateChunk(uint32_t id, uint32_t size, uint32_t formType = 0);
     // Returns the number of bytes written, -1 when the writer is not open.
     int64_t Write(const void* data, size_t count);
-    int Ascend();   // out of the innermost open chunk
-    int Close();    // writes the file; on failure the target stays untouched
+    int Ascend(); // out of the innermost open chunk
+    // Writes the file, or with a batch writes its temporary file and leaves the rename to the
+    // batch's commit; on failure the target stays untouched.
+    int Close(AtomicFileBatch* batch = nullptr);
     void Abandon(); // forgets what was written
     // errno of the last failing system call, 0 when none failed.
     int LastError() const { return Error; }

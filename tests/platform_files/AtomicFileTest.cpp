@@ -117,4 +117,43 @@ TEST_F(AtomicFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(EntryCount(), 1);
 }
 
+// Names keep their old files until the commit, which puts every file in place and reports each;
+// one that cannot be renamed leaves its target and no temporary file.
+TEST_F(AtomicFile, BatchReplacesEveryNameAtCommit) {
+    std::ofstream(Path("a.wav")) << "old a";
+    AtomicFileBatch batch;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        ASSERT_TRUE(batch.Add(Path(name), std::string("new ") + name));
+    EXPECT_FALSE(batch.Add(Path("missing/d.wav"), "d"));
+    EXPECT_EQ(batch.Count(), 3u);
+    EXPECT_EQ(Read(Path("a.wav")), "old a");
+    EXPECT_FALSE(fs::exists(Path("b.wav")));
+    fs::create_directory(Path("c.wav")); // the rename of c.wav must fail
+
+    const std::vector<FileWriteResult> results = batch.Commit();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0]);
+    EXPECT_TRUE(results[1]);
+    EXPECT_FALSE(results[2]);
+    EXPECT_EQ(results[2].Error, EISDIR);
+    EXPECT_EQ(Read(Path("a.wav")), "new a.wav");
+    EXPECT_EQ(Read(Path("b.wav")), "new b.wav");
+    EXPECT_TRUE(fs::is_directory(Path("c.wav")));
+    EXPECT_EQ(EntryCount(), 3);
+    EXPECT_EQ(batch.Count(), 0u);
+    EXPECT_TRUE(batch.Commit().empty());
+}
+
+TEST_F(AtomicFile, BatchNeverCommittedLeavesTheTargets) {
+    std::ofstream(Path("a.wav")) << "old";
+    {
+        AtomicFileBatch batch;
+        ASSERT_TRUE(batch.Add(Path("a.wav"), "new"));
+        ASSERT_TRUE(batch.Add(Path("b.wav"), "new"));
+        EXPECT_EQ(EntryCount(), 3);
+    }
+    EXPECT_EQ(Read(Path("a.wav")), "old");
+    EXPECT_EQ(EntryCount(), 1);
+}
+
 } // namespace

@@ -219,6 +219,64 @@ TEST_F(ExtractTest, FileThatCannotBeCreatedIsReportedAndTriedAgain) {
     EXPECT_TRUE(fs::is_regular_file("Tone.wav"));
 }
 
+// A save's samples are written together: no name is replaced before Finish; then each entry
+// has its file or, with its own messages, stays pending.
+TEST_F(ExtractTest, SamplesOfOneSaveArePutInPlaceTogether) {
+    BankBuilder b = Bank({MonoSample("One", Ramp(10, 0)), MonoSample("Two", Ramp(20, 7)),
+                          MonoSample("Rom", Ramp(5, 0)), MonoSample("Dir", Ramp(5, 0))});
+    b.Samples[2].Type = 0x8001;
+    auto doc = Convert(b);
+    const std::vector<SfzSample*> entries = Entries(*doc);
+    ASSERT_EQ(entries.size(), 4u);
+    WriteBytes("One.wav", "older file");
+
+    SampleExtraction extraction;
+    std::vector<LogPane> logs(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        extraction.Extract(*entries[i], logs[i]);
+    EXPECT_EQ(FileBytes("One.wav"), "older file");
+    EXPECT_FALSE(fs::exists("Two.wav"));
+    fs::create_directory("Dir.wav");
+    extraction.Finish();
+
+    EXPECT_EQ(FileBytes("One.wav"), WavHeader(36 + 20, 1, 44100, 20) + Pcm(Ramp(10, 0)));
+    EXPECT_EQ(FileBytes("Two.wav"), WavHeader(36 + 40, 1, 44100, 40) + Pcm(Ramp(20, 7)));
+    const std::vector<Lines> expected = {
+        {},
+        {},
+        {"Rom.wav is ROM sample - not created"},
+        {"Fail in creating sampleDir.wav error 990 mmio return 6 win error " +
+         std::to_string(EISDIR)}};
+    const std::vector<int> pending = {0, 0, 1, 1};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(logs[i].Lines, expected[i]) << entries[i]->Name;
+        EXPECT_EQ(entries[i]->Pending, pending[i]) << entries[i]->Name;
+    }
+    // Nothing but the bank, the files and the folder: no temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4);
+}
+
+// More samples than the files held open at once are all written.
+TEST_F(ExtractTest, ManySamplesOfOneSave) {
+    std::vector<SampleSpec> samples;
+    for (int i = 0; i < 300; ++i)
+        samples.push_back(MonoSample("S" + std::to_string(i), Ramp(4, i)));
+    auto doc = Convert(Bank(samples));
+    const std::vector<SfzSample*> entries = Entries(*doc);
+    ASSERT_EQ(entries.size(), 300u);
+    SampleExtraction extraction;
+    std::vector<LogPane> logs(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        extraction.Extract(*entries[i], logs[i]);
+    extraction.Finish();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i]->Pending, 0);
+        EXPECT_EQ(logs[i].Count(), 0);
+        EXPECT_EQ(FileBytes(entries[i]->Name),
+                  WavHeader(36 + 8, 1, 44100, 8) + Pcm(Ramp(4, static_cast<int>(i))));
+    }
+}
+
 TEST_F(ExtractTest, MissingBankIsReported) {
     auto doc = Convert(Bank({MonoSample("Tone", Ramp(10, 0))}));
     fs::remove(folder.File("bank.sf2"));
