@@ -5,6 +5,10 @@
 // - "extract_over_synced_copy": writing a sample as a WAV file against copying its bytes from
 //   file to file and flushing them to disk, as every file the program writes is flushed (goal: at
 //   most 2); "extract_over_copy" against a copy left in the page cache, for reference.
+// - "whole_bank_over_unflushed": converting every preset of fluid-soundfont-gm and saving its
+//   samples into one folder, against the same work with every flush to disk made a no-op (goal:
+//   at most 2); "one_by_one_over_unflushed" times extracting each sample alone, flushed in turn,
+//   for reference.
 
 #include "tests/soundfont/BankBuilder.h"
 
@@ -19,12 +23,28 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The program's flushes to disk reach these definitions before the C library's, so that one run
+// can time the same work without them.
+namespace {
+bool FlushToDisk = true;
+} // namespace
+
+extern "C" int fsync(int fd) {
+    return FlushToDisk ? static_cast<int>(syscall(SYS_fsync, fd)) : 0;
+}
+
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+    return FlushToDisk ? static_cast<int>(syscall(SYS_sync_file_range, fd, offset, count, flags))
+                       : 0;
+}
 
 namespace {
 
@@ -182,5 +202,85 @@ void BM_ExtractVersusCopy(benchmark::State& state) {
     ClearOpcodeCatalogue();
 }
 BENCHMARK(BM_ExtractVersusCopy)->Unit(benchmark::kMillisecond);
+
+const char* const GeneralMidiBank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+enum class Saving { Together, OneByOne };
+
+// Converts every preset of the bank and saves its samples into folder, as the editor does for
+// each imported preset; returns the seconds taken.
+double ConvertAndSaveEveryPreset(const std::vector<std::string>& presets, const std::string& folder,
+                                 Saving saving) {
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder);
+    auto start = Clock::now();
+    for (const std::string& preset : presets) {
+        SfzInstrument document;
+        CurrentSampleList = &document.SampleNames;
+        SfzSoundfont converter;
+        LogPane log;
+        converter.ReadSoundfont(GeneralMidiBank, preset, &document, nullptr, &log, nullptr, 0, 0,
+                                SfzSoundfont::Convert);
+        std::vector<SfzSample*> pending;
+        for (SfzSample* e = document.SampleChain; e != nullptr; e = e->Next)
+            if (e->Listed && e->Pending == 1)
+                pending.push_back(e);
+        std::vector<LogPane> logs(pending.size());
+        if (saving == Saving::Together) {
+            SampleExtraction extraction;
+            for (size_t i = 0; i < pending.size(); ++i)
+                extraction.Extract(*pending[i], logs[i]);
+            extraction.Finish();
+        } else {
+            SoundfontSampleCache cache;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                SfzSoundfont reader;
+                reader.ExtractSample(*pending[i], &logs[i], &cache);
+            }
+        }
+        CurrentSampleList = nullptr;
+    }
+    const double seconds = Seconds(start);
+    fs::current_path(saved);
+    sync(); // what one run left unwritten does not slow the next
+    return seconds;
+}
+
+void BM_SaveWholeBank(benchmark::State& state) {
+    if (!fs::exists(GeneralMidiBank)) {
+        state.SkipWithError("fluid-soundfont-gm is not installed");
+        return;
+    }
+    ClearOpcodeCatalogue();
+    BuildOpcodeCatalogue();
+    std::vector<std::string> presets;
+    {
+        SfzSoundfont bank;
+        StringList list;
+        LogPane log;
+        bank.ReadSoundfont(GeneralMidiBank, "", nullptr, &list, &log, nullptr, 0, 0,
+                           SfzSoundfont::List);
+        for (int i = 0; i < list.Count(); ++i)
+            presets.push_back(list[i]);
+    }
+    Folder folder;
+    double together = 0, unflushed = 0, oneByOne = 0;
+    for (auto _ : state) {
+        FlushToDisk = false;
+        unflushed += ConvertAndSaveEveryPreset(presets, folder.Path, Saving::Together);
+        FlushToDisk = true;
+        together += ConvertAndSaveEveryPreset(presets, folder.Path, Saving::Together);
+        oneByOne += ConvertAndSaveEveryPreset(presets, folder.Path, Saving::OneByOne);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["presets"] = static_cast<double>(presets.size());
+    state.counters["s_whole_bank"] = together / runs;
+    state.counters["s_unflushed"] = unflushed / runs;
+    state.counters["s_one_by_one"] = oneByOne / runs;
+    state.counters["whole_bank_over_unflushed"] = together / unflushed;
+    state.counters["one_by_one_over_unflushed"] = oneByOne / unflushed;
+    ClearOpcodeCatalogue();
+}
+BENCHMARK(BM_SaveWholeBank)->Unit(benchmark::kSecond)->Iterations(2);
 
 } // namespace
