@@ -302,6 +302,8 @@ public:
     // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
     // document.
     void CommitCellEdits();
+    // The grid's rows were built from the current document (not from an earlier one).
+    bool GridShowsDocument() const;
     // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
     // next column, -1 in the previous one, else 0.
     int DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,

@@ -74,7 +74,7 @@ void TForm1::RefreshView() {
     SampleView->clear();
     grid.SetRowCount(1);
     grid.SetColCount(0);
-    grid.SetSource(nullptr);
+    grid.SetSource(0);
     SetCommentMemoText("");
     StringList usedNames;
     if (Document) {
@@ -101,7 +101,7 @@ void TForm1::RefreshView() {
         }
         Document->SortRegions();
         Document->FillGrid(grid);
-        grid.SetSource(Document);
+        grid.SetSource(Document->Serial);
     }
     if (Tools)
         Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
@@ -128,11 +128,15 @@ void TForm1::RefreshView() {
     RegionView->InvalidateGrid();
 }
 
+bool TForm1::GridShowsDocument() const {
+    return Document && RegionView->Grid().Source() == Document->Serial;
+}
+
 void TForm1::CommitCellEdits() {
     TStringGrid& grid = RegionView->Grid();
     if (RegionView->EditorMode())
         RegionView->HideEditor();
-    if (!Document || grid.Source() != Document)
+    if (!GridShowsDocument())
         return;
     auto commit = [&](int col, int row) {
         if (col <= 0 || row <= 0 || col >= grid.ColCount() || row >= grid.RowCount())
@@ -169,7 +173,7 @@ void TForm1::RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelR
         return;
     }
     TStringGrid& grid = RegionView->Grid();
-    if (!Document || grid.Source() != Document)
+    if (!GridShowsDocument())
         return;
     SfzParam* param = Document->GetCellParam(col, row, true);
     if (!param)
@@ -254,7 +258,7 @@ void TForm1::DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect) {
 }
 
 void TForm1::DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect) {
-    if (!Document || RegionView->Grid().Source() != Document)
+    if (!GridShowsDocument())
         return;
     const SfzRegion* region = Document->FindRegion(row);
     if (!region)
@@ -285,8 +289,7 @@ void TForm1::RegionViewSelectCell(int col, int row, bool&) {
     if (col > 0) {
         RegionView->SetHint(ToQt(def->HelpText));
         const QRect rect = RegionView->CellRectOnView(col, row);
-        SfzParam* param =
-            grid.Source() == Document ? Document->GetCellParam(col, row, true) : nullptr;
+        SfzParam* param = GridShowsDocument() ? Document->GetCellParam(col, row, true) : nullptr;
         const int gridLeft = RegionView->x();
         const int gridTop = RegionView->y();
         int x = gridLeft + rect.left();
@@ -409,7 +412,7 @@ void TForm1::RegionViewGetEditText(int col, int row, std::string& value) {
         RegionView->HideEditor();
         bool canSelect = true;
         RegionViewSelectCell(col, row, canSelect);
-        if (Document && RegionView->Grid().Source() == Document)
+        if (GridShowsDocument())
             Document->DrawCell(RegionView->Grid(), col, row);
         return;
     }

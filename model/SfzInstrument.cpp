@@ -7,7 +7,17 @@
 #include <algorithm>
 #include <unordered_set>
 
-SfzInstrument::SfzInstrument() : Holder(std::make_unique<ObjectHolder>(this)) {
+namespace {
+
+uint64_t NextSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
+} // namespace
+
+SfzInstrument::SfzInstrument()
+    : Serial(NextSerial()), Holder(std::make_unique<ObjectHolder>(this)) {
     HeadRegion = new SfzRegion(false, &Journal);
     LastRegion = HeadRegion;
     SampleChain = new SfzSample;

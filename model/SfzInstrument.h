@@ -68,6 +68,8 @@ public:
     // Changes one opcode in many regions: 0 Set, 1 Add, 2 Multiply, 3 Spread, 4 Random.
     void ApplyTool(SfzParamDef* def, int mode, const std::string& text, bool selectedOnly);
 
+    // Given at creation and never 0: tells a document from one that later takes its address.
+    const uint64_t Serial;
     std::string ShortName;
     std::string FullPath;
     uint8_t HasFile = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -111,9 +112,10 @@ public:
     // The visible cells: fixed ones and the scrolled ones that touch the client area.
     GridRect VisibleCells() const;
 
-    // What the rows were last built from (the view's document); the grid only keeps it.
-    const void* Source() const { return SourceObject; }
-    void SetSource(const void* source) { SourceObject = source; }
+    // The serial number of what the rows were last built from (the view's document), 0 for
+    // nothing; the grid only keeps it.
+    std::uint64_t Source() const { return SourceSerial; }
+    void SetSource(std::uint64_t serial) { SourceSerial = serial; }
 
     void SetObserver(GridObserver* observer) { Observer = observer; }
 
@@ -158,6 +160,6 @@ private:
     int Width = 0;
     int Height = 0;
     TextWidthFunction TextWidthFunc;
-    const void* SourceObject = nullptr;
+    std::uint64_t SourceSerial = 0;
     GridObserver* Observer = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
 #include "model/SfzRegion.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -70,6 +72,7 @@ private slots:
     void escapeBeforeThePaintRestoresTheCell_data();
     void escapeBeforeThePaintRestoresTheCell();
     void ctrlSWithoutRepaintSavesTheTypedValue();
+    void gridOfAnEarlierDocumentCommitsNothing();
     void commandsThatRebuildTheGridKeepTheTypedValue_data();
     void commandsThatRebuildTheGridKeepTheTypedValue();
     void saveQuestion_data();
@@ -343,6 +346,31 @@ void tst_MainWindow::ctrlSWithoutRepaintSavesTheTypedValue() {
     QCOMPARE(Answers.Log.size(), 0u);
     QVERIFY(ReadFile(path).find("tune=-12\r\n") != std::string::npos);
     QVERIFY(!Form1->Document->Journal.Modified);
+}
+
+// The grid's texts belong to the document it was built from, even when another document
+// later lives at the same address.
+void tst_MainWindow::gridOfAnEarlierDocumentCommitsNothing() {
+    Start({Write("a.sfz", ThreeRegions)});
+    const int col = Column("tune");
+    Grid().SetCell(col, 1, "77"); // typed, not painted yet
+    SfzInstrument* document = Form1->Document;
+    document->~SfzInstrument();
+    new (document) SfzInstrument;
+    CurrentSampleList = &document->SampleNames;
+    ParseStream(document, ThreeRegions);
+    document->SortRegions();
+    UndoClear(&document->Journal);
+
+    Paint();
+    Form1->CommitCellEdits();
+    QVERIFY(!document->Journal.Modified);
+    QCOMPARE(document->FindRegion(1)->GetOpcodeText("tune"), std::string("5"));
+    // Once the grid shows it, the document's own edits commit as before.
+    Form1->RefreshView();
+    Grid().SetCell(col, 1, "77");
+    Paint();
+    QCOMPARE(document->FindRegion(1)->GetOpcodeText("tune"), std::string("77"));
 }
 
 void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue_data() {

@@ -4,6 +4,7 @@
 #include "platform/core/DataGrid.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -63,6 +64,19 @@ TEST_F(Document, NewDocumentIsEmpty) {
     EXPECT_EQ(fresh.SortAscending, 1);
     EXPECT_EQ(fresh.SecondSortColumn, -1);
     EXPECT_EQ(doc.Holder->As<SfzInstrument>(), &doc);
+}
+
+// Views tell documents apart by serial number: an address may be used again.
+TEST_F(Document, EveryDocumentGetsItsOwnSerial) {
+    alignas(SfzInstrument) unsigned char place[sizeof(SfzInstrument)];
+    auto* first = new (place) SfzInstrument;
+    const std::uint64_t serial = first->Serial;
+    first->~SfzInstrument();
+    auto* second = new (place) SfzInstrument;
+    EXPECT_NE(second->Serial, serial);
+    EXPECT_NE(second->Serial, 0u);
+    EXPECT_NE(second->Serial, doc.Serial);
+    second->~SfzInstrument();
 }
 
 TEST_F(Document, AddedRegionsAreNumberedBySorting) {
