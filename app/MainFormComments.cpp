@@ -15,21 +15,60 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-// The memo separates lines with "\n"; the file comment with CR LF.
+// The file comment's lines; CR LF, a lone CR and a lone LF each end one.
+std::vector<std::string> CommentLines(const std::string& comment) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < comment.size(); ++i) {
+        const char c = comment[i];
+        if (c != '\r' && c != '\n') {
+            lines.back() += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < comment.size() && comment[i + 1] == '\n')
+            ++i;
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+// Each line is read on its own, so a Latin-1 line beside a UTF-8 one shows as it reads.
 QString CommentToMemo(const std::string& comment) {
-    QString text = ToQt(comment);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    QStringList lines;
+    for (const std::string& line : CommentLines(comment))
+        lines << ToQt(line);
+    return lines.join(u'\n');
+}
+
+// The memo's lines joined with CR LF. A line the memo shows as it showed a line of the comment
+// keeps that line's bytes; only edited lines take the UTF-8 form.
+std::string MemoToComment(const QString& memo, const std::string& comment) {
+    std::unordered_map<std::string, std::string> shown; // the shown text's UTF-8 -> the bytes
+    for (const std::string& line : CommentLines(comment))
+        shown.emplace(FromQt(ToQt(line)), line);
+    std::string text;
+    const QStringList lines = memo.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += "\r\n";
+        std::string line = FromQt(lines[i]);
+        const auto kept = shown.find(line);
+        text += kept != shown.end() ? kept->second : line;
+    }
     return text;
 }
 
-std::string MemoToComment(const QString& memo) {
-    QString text = memo;
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return FromQt(text);
+bool IsStorablePropertyName(const std::string& name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32 || c == '=')
+            return false;
+    return true;
 }
 
 } // namespace
@@ -39,6 +78,17 @@ void TForm1::ConnectCommentPage() {
     connect(SpecialGrid->CellEditor(), &QLineEdit::textEdited, this, [this](const QString& text) {
         TStringGrid& grid = SpecialGrid->Grid();
         const std::string value = FromQt(text);
+        if (grid.Col() == 0 && !IsStorablePropertyName(value)) {
+            // The file would give it back split at "=" or on other lines: the edit is undone.
+            QLineEdit* editor = SpecialGrid->CellEditor();
+            const QString kept = ToQt(grid.Cells(grid.Col(), grid.Row()));
+            const qsizetype at = editor->cursorPosition() - (text.size() - kept.size());
+            editor->setText(kept);
+            editor->setCursorPosition(static_cast<int>(std::clamp<qsizetype>(at, 0, kept.size())));
+            Ask->Message(DialogKind::Plain, "Please enter a name without = or control characters",
+                         DialogButtons::Ok);
+            return;
+        }
         grid.SetCell(grid.Col(), grid.Row(), value);
         SpecialGridSetEditText(grid.Col(), grid.Row(), value);
     });
@@ -52,8 +102,9 @@ void TForm1::SetCommentMemoText(const std::string& comment) {
 void TForm1::CommentMemoChange() {
     if (!Document)
         return;
-    const std::string text = MemoToComment(CommentMemo->toPlainText());
-    if (text != Document->HeadRegion->GetComment())
+    const std::string& comment = Document->HeadRegion->GetComment();
+    const std::string text = MemoToComment(CommentMemo->toPlainText(), comment);
+    if (text != comment)
         Document->HeadRegion->SetComment(text);
 }
 
@@ -97,10 +148,8 @@ void TForm1::SpecialGridSetEditText(int, int, const std::string&) {
     bool changed = before.size() != static_cast<size_t>(properties.Count());
     for (size_t i = 0; !changed && i < before.size(); ++i)
         changed = before[i] != properties[static_cast<int>(i)];
-    if (changed) {
-        Document->Journal.Modified = 1;
-        Document->Journal.ChangedSincePreview = 1;
-    }
+    if (changed)
+        UndoMarkUnjournalled(&Document->Journal);
 }
 
 void TForm1::Help1Click() {

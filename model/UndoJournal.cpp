@@ -55,8 +55,11 @@ void Touched(UndoJournal& journal) {
     journal.ChangedSincePreview = 1;
 }
 
-// Modified after a step: 0 exactly when the journal is back where the document was saved.
+// Modified after a step: 0 exactly when the journal is back where the document was saved and
+// no unjournalled change happened since.
 uint8_t ModifiedAt(const UndoJournal& journal, const UndoEntry* position) {
+    if (journal.UnjournalledChange)
+        return 1;
     switch (journal.Saved) {
     case UndoJournal::SavedMark::Clean:
         return position != nullptr && position->Older == nullptr ? 0 : 1;
@@ -161,6 +164,7 @@ void UndoClear(UndoJournal* journal) {
     journal->Cursor = nullptr;
     journal->Modified = 0;
     journal->ChangedSincePreview = 0;
+    journal->UnjournalledChange = 0;
     journal->Saved = UndoJournal::SavedMark::Clean;
     journal->SavedEntry = nullptr;
 }
@@ -169,6 +173,7 @@ void UndoMarkSaved(UndoJournal* journal) {
     if (journal == nullptr)
         return;
     journal->Modified = 0;
+    journal->UnjournalledChange = 0;
     UndoEntry* position = journal->Cursor != nullptr ? journal->Cursor : journal->Newest;
     if (position == nullptr) {
         journal->Saved = UndoJournal::SavedMark::Clean;
@@ -177,4 +182,12 @@ void UndoMarkSaved(UndoJournal* journal) {
         journal->Saved = UndoJournal::SavedMark::AtEntry;
         journal->SavedEntry = position;
     }
+}
+
+void UndoMarkUnjournalled(UndoJournal* journal) {
+    if (journal == nullptr)
+        return;
+    journal->UnjournalledChange = 1;
+    journal->Modified = 1;
+    journal->ChangedSincePreview = 1;
 }

@@ -31,6 +31,9 @@ struct UndoJournal {
     UndoEntry* Cursor = nullptr; // the entry last copied back; null at the journal's end
     uint8_t Modified = 0;
     uint8_t ChangedSincePreview = 0;
+    // A change without entries (the document's properties) happened since the last save or
+    // clear: no step takes it back, so the document stays modified.
+    uint8_t UnjournalledChange = 0;
 
     enum class SavedMark : uint8_t {
         Clean,      // the state at the oldest entry, as after a clear or a load
@@ -61,5 +64,7 @@ bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal);
 bool UndoStep(UndoJournal* journal); // false when there is nothing to undo
 bool RedoStep(UndoJournal* journal); // false when there is nothing to redo
 void UndoClear(UndoJournal* journal);
+// A change that is not recorded: Modified and ChangedSincePreview until the next save or clear.
+void UndoMarkUnjournalled(UndoJournal* journal);
 // The document was written: Modified 0, and the current position becomes the saved one.
 void UndoMarkSaved(UndoJournal* journal);

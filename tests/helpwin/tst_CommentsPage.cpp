@@ -5,9 +5,12 @@
 #include "app/UrlForm.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
+#include "model/UndoJournal.h"
+#include "platform/core/ScriptedDialogs.h"
 #include "tests/helpwin/EditorFixture.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,9 +58,13 @@ private slots:
 
     void typedCommentReachesTheDocumentAndItsJournal();
     void commentShownByTheWindowIsNoEdit();
+    void editedCommentLineAloneTakesUtf8();
     void propertyGridShowsThePropertiesAndAnEmptyRow_data();
     void propertyGridShowsThePropertiesAndAnEmptyRow();
     void typedPropertyExistsFromItsFirstValueCharacter();
+    void propertyChangeOutlivesUndo();
+    void propertyNameThatCannotBeReadBackIsRefused_data();
+    void propertyNameThatCannotBeReadBackIsRefused();
     void duplicateNamesStayAndTheFirstCounts();
     void reenteringThePageDropsAnOpenEditor();
     void fileAuthorUrlIsEnabledByTheProperty_data();
@@ -77,10 +84,13 @@ private:
     void TypeInCell(int col, int row, const QString& keys);
 
     std::unique_ptr<EditorFixture> Editor;
+    ScriptedDialogs Answers;
 };
 
 void tst_CommentsPage::init() {
     Editor = std::make_unique<EditorFixture>();
+    Answers = ScriptedDialogs();
+    Form1->SetDialogs(&Answers);
 }
 
 void tst_CommentsPage::cleanup() {
@@ -148,6 +158,32 @@ void tst_CommentsPage::commentShownByTheWindowIsNoEdit() {
     QCOMPARE(document.Journal.Modified, 0);
 }
 
+// A comment read as Latin-1 beside one in UTF-8: each line shows as it reads, and an edit
+// rewrites only the edited line, in UTF-8.
+void tst_CommentsPage::editedCommentLineAloneTakesUtf8() {
+    SfzInstrument& document =
+        Editor->Open("// caf\xe9 latin\n// caf\xc3\xa9 utf\n// plain\n<region> sample=a.wav\n");
+    QCOMPARE(document.HeadRegion->GetComment(),
+             std::string(" caf\xe9 latin\r\n caf\xc3\xa9 utf\r\n plain\r\n"));
+    EnterCommentsPage();
+    QPlainTextEdit* memo = Form1->CommentMemo;
+    QCOMPARE(memo->toPlainText(),
+             QString::fromUtf8(" caf\xc3\xa9 latin\n caf\xc3\xa9 utf\n plain\n"));
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::Down);
+    memo->moveCursor(QTextCursor::Down);
+    memo->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(memo, "!");
+    QCOMPARE(document.HeadRegion->GetComment(),
+             std::string(" caf\xe9 latin\r\n caf\xc3\xa9 utf\r\n plain!\r\n"));
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::EndOfLine);
+    QTest::keyClicks(memo, "!");
+    QCOMPARE(document.HeadRegion->GetComment(),
+             std::string(" caf\xc3\xa9 latin!\r\n caf\xc3\xa9 utf\r\n plain!\r\n"));
+}
+
 void tst_CommentsPage::propertyGridShowsThePropertiesAndAnEmptyRow_data() {
     QTest::addColumn<QString>("sfz");
     QTest::addColumn<QList<QStringList>>("rows");
@@ -201,6 +237,79 @@ void tst_CommentsPage::typedPropertyExistsFromItsFirstValueCharacter() {
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
     QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=x.org"});
+}
+
+// Properties are not journalled: undoing another edit must not make the document look saved.
+void tst_CommentsPage::propertyChangeOutlivesUndo() {
+    SfzInstrument& document = Editor->Open("<region> sample=a.wav\n");
+    EnterCommentsPage();
+    const int last = Form1->SpecialGrid->Grid().RowCount() - 1;
+    TypeInCell(0, last, "author_url");
+    TypeInCell(1, last, "www.example.org");
+    QCOMPARE(document.Journal.Modified, 1);
+    QPlainTextEdit* memo = Form1->CommentMemo;
+    memo->setFocus();
+    QTest::keyClicks(memo, "x");
+    Form1->Undo1Click();
+    QCOMPARE(document.HeadRegion->GetComment(), std::string());
+    QCOMPARE(document.Journal.Modified, 1);
+    Form1->Redo1Click();
+    Form1->Undo1Click();
+    QCOMPARE(document.Journal.Modified, 1);
+    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"author_url=www.example.org"});
+
+    Answers.Answer(DialogResult::Cancel);
+    bool canClose = true;
+    Form1->FormCloseQuery(canClose);
+    QVERIFY(!canClose);
+    QCOMPARE(Answers.Log.size(), size_t{1});
+    QCOMPARE(Answers.Log[0].Text, std::string("Do you want to save the changes you have made?"));
+}
+
+void tst_CommentsPage::propertyNameThatCannotBeReadBackIsRefused_data() {
+    QTest::addColumn<QString>("typed");  // keys typed into an empty name cell
+    QTest::addColumn<QString>("pasted"); // then pasted at its end
+    QTest::addColumn<QString>("name");   // what the cell holds afterwards
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("equals sign typed") << "a=b"
+                                       << ""
+                                       << "ab" << 1;
+    QTest::newRow("equals sign pasted") << "a"
+                                        << "b=c"
+                                        << "a" << 1;
+    QTest::newRow("control byte pasted") << "a"
+                                         << "b\x01"
+                                         << "a" << 1;
+    QTest::newRow("line feed pasted") << "a"
+                                      << "b\nc"
+                                      << "a" << 1;
+    QTest::newRow("blanks and slashes are kept") << " a/b c "
+                                                 << ""
+                                                 << " a/b c " << 0;
+}
+
+void tst_CommentsPage::propertyNameThatCannotBeReadBackIsRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, name);
+    QFETCH(int, refusals);
+    SfzInstrument& document = Editor->Open("<region> sample=a.wav\n");
+    EnterCommentsPage();
+    const int last = Form1->SpecialGrid->Grid().RowCount() - 1;
+    TypeInCell(0, last, typed);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(Form1->SpecialGrid->CellEditor(), Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(Form1->SpecialGrid->CellEditor()->text(), name);
+    TypeInCell(1, last, "v");
+    QCOMPARE(QString::fromStdString(Form1->SpecialGrid->Grid().Cells(0, last)), name);
+    QCOMPARE(Lines(document.Properties), std::vector<std::string>{name.toStdString() + "=v"});
+    QCOMPARE(int(Answers.Log.size()), refusals);
+    for (const ScriptedDialogs::Asked& asked : Answers.Log) {
+        QCOMPARE(asked.Kind, DialogKind::Plain);
+        QCOMPARE(asked.Text, std::string("Please enter a name without = or control characters"));
+    }
 }
 
 void tst_CommentsPage::duplicateNamesStayAndTheFirstCounts() {

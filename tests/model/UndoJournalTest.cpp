@@ -123,6 +123,34 @@ TEST(UndoJournal, UndoPastTheSaveIsModified) {
     EXPECT_EQ(journal.Modified, 0); // back at the saved state
 }
 
+// A change that has no journal entry (the document's properties) is undone by nothing: the
+// document stays modified until it is saved, and a load forgets it.
+TEST(UndoJournal, UnjournalledChangeStaysUntilSaved) {
+    UndoJournal journal;
+    ValueCell a;
+    UndoMarkUnjournalled(&journal);
+    EXPECT_EQ(journal.Modified, 1);
+    EXPECT_EQ(journal.ChangedSincePreview, 1);
+    EXPECT_EQ(journal.Newest, nullptr);
+    Set(a, 1, &journal);
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_EQ(journal.Modified, 1);
+    ASSERT_TRUE(RedoStep(&journal));
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_EQ(journal.Modified, 1);
+
+    UndoMarkSaved(&journal);
+    EXPECT_EQ(journal.Modified, 0);
+    ASSERT_TRUE(RedoStep(&journal));
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_EQ(journal.Modified, 0); // back at the saved state
+    UndoMarkUnjournalled(&journal);
+    UndoClear(&journal);
+    Set(a, 2, &journal);
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_EQ(journal.Modified, 0);
+}
+
 TEST(UndoJournal, SavedPositionInsideTheHistory) {
     UndoJournal journal;
     ValueCell a, b;
