@@ -23,7 +23,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -86,6 +88,26 @@ QToolButton* MakeSpacer(QToolBar* bar) {
     spacer->setFixedWidth(8);
     bar->addWidget(spacer);
     return spacer;
+}
+
+// The clipboard and delete keys that a focused text box keeps from the window's actions.
+bool IsTextBoxKey(const QKeySequence& pressed) {
+    static const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_C),
+                                        QKeySequence(Qt::CTRL | Qt::Key_V),
+                                        QKeySequence(Qt::CTRL | Qt::Key_X),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                                        QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+                                        QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                                        QKeySequence(Qt::Key_Delete)};
+    for (const QKeySequence& key : keys)
+        if (pressed == key)
+            return true;
+    return false;
+}
+
+bool IsTextBox(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget);
 }
 
 } // namespace
@@ -554,12 +576,36 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this &&
+            TakeShortcutKey(widget, *static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::ToolTip && !ShowHints) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this)
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Runs before a key can reach a shortcut of the window. A text box other than the grid's cell
+// editor keeps the clipboard keys, the sample list its Del; the undo keys find the enabled
+// state of the moment, as opening the Edit menu gives it.
+bool TForm1::TakeShortcutKey(QWidget* receiver, QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    const bool textBox = IsTextBox(receiver) && receiver != RegionView->CellEditor();
+    if ((textBox && IsTextBoxKey(pressed)) ||
+        (receiver == SampleView && pressed == QKeySequence(Qt::Key_Delete))) {
+        key.accept();
+        return true;
+    }
+    if (pressed == Undo1->shortcut() || pressed == Redo1->shortcut()) {
+        CommitCellEdits();
+        Edit1Click();
+    }
+    return false;
 }
 
 // --- start-up and shut-down ---

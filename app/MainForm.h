@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -369,6 +371,8 @@ private:
     void ApplySettings();
     void StoreSettings();
     void OpenFromCommandLine();
+    // A key on its way to the window's shortcuts: true when the focused widget keeps it.
+    bool TakeShortcutKey(QWidget* receiver, QKeyEvent& key);
     void ConnectCommentPage();
 
     std::unique_ptr<Dialogs> OwnDialogs;

@@ -153,11 +153,13 @@ void TForm1::StepCellValue(int column, int row, std::int32_t delta) {
 }
 
 void TForm1::Increment1Click(QAction* sender) {
+    CommitCellEdits(); // the typed value is the one stepped
     const TStringGrid& grid = RegionView->Grid();
     StepCellValue(grid.Col(), grid.Row(), sender == CoarseUp1 ? 100 : 1);
 }
 
 void TForm1::Decrement1Click(QAction* sender) {
+    CommitCellEdits();
     const TStringGrid& grid = RegionView->Grid();
     StepCellValue(grid.Col(), grid.Row(), sender == CoarseDown1 ? -100 : -1);
 }

@@ -20,9 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -86,10 +88,16 @@ private slots:
     void stepping_data();
     void stepping();
     void consecutiveStepsUndoAsOne();
+    void stepWhileTypingStepsTheTypedValue_data();
+    void stepWhileTypingStepsTheTypedValue();
     void escapeRestoresHeldText_data();
     void escapeRestoresHeldText();
     void editMenuEnabling();
     void editorHandsShortcutsToTheWindow();
+    void undoKeysActOnTheStateOfTheMoment();
+    void clipboardKeysActOnTheFocusedTextBox_data();
+    void clipboardKeysActOnTheFocusedTextBox();
+    void deleteInTheSampleListLeavesTheGrid();
     void noteStyleKeepsOneItemTicked();
     void commandsWithoutDocumentDoNothing();
     void opcodeMenuAddsColumns_data();
@@ -98,6 +106,8 @@ private slots:
     void namedOpcode();
 
 private:
+    // Shows the main window after its start-up, which asks nothing without auditioning.
+    void ShowWindow();
     // Makes a document of the text (journal cleared, nothing selected) current and shows it.
     SfzInstrument& Load(const std::string& text);
     TStringGrid& Grid() { return Form1->RegionView->Grid(); }
@@ -131,6 +141,23 @@ void tst_EditCommands::cleanup() {
 
 void tst_EditCommands::cleanupTestCase() {
     ClearOpcodeCatalogue();
+}
+
+void tst_EditCommands::ShowWindow() {
+    // No auditioning: the settings dialog stays closed at start-up. Notes as numbers.
+    QDir().mkpath(Config->path() + "/Tessaline");
+    QFile settings(Config->path() + "/Tessaline/Zumar.conf");
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("audition=No\nnoteStyle=0\n");
+    settings.close();
+    DestroyForms();
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
 }
 
 SfzInstrument& tst_EditCommands::Load(const std::string& text) {
@@ -422,6 +449,36 @@ void tst_EditCommands::consecutiveStepsUndoAsOne() {
     QCOMPARE(document.FindRegion(1)->GetOpcodeText("pan"), std::string("10"));
 }
 
+void tst_EditCommands::stepWhileTypingStepsTheTypedValue_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Up") << QKeySequence(Qt::CTRL | Qt::Key_PageUp) << "20.01";
+    QTest::newRow("Coarse Down") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown) << "19";
+}
+
+// The step's key comes while the cell editor still holds the typed text.
+void tst_EditCommands::stepWhileTypingStepsTheTypedValue() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, shown);
+    ShowWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav pan=10\n");
+    Form1->RegionView->setFocus();
+    Form1->RegionView->MoveCursor(Column("pan"), 1);
+    Form1->RegionView->ShowEditor();
+    QLineEdit* editor = Form1->RegionView->CellEditor();
+    editor->selectAll();
+    QTest::keyClicks(editor, "20");
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(editor, combination.key(), combination.keyboardModifiers());
+    QVERIFY(!Form1->RegionView->EditorMode());
+    Form1->CommitCellEdits(); // what a later paint would commit
+    QCOMPARE(ToQt(document.FindRegion(1)->GetOpcodeText("pan")), shown);
+    QCOMPARE(ToQt(Grid().Cells(Column("pan"), 1)), shown);
+    // The typed value and the step undo as one change of the cell.
+    Form1->Undo1Click();
+    QCOMPARE(document.FindRegion(1)->GetOpcodeText("pan"), std::string("10"));
+}
+
 void tst_EditCommands::escapeRestoresHeldText_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("held");
@@ -493,19 +550,7 @@ void tst_EditCommands::noteStyleKeepsOneItemTicked() {
 }
 
 void tst_EditCommands::editorHandsShortcutsToTheWindow() {
-    // No auditioning: the settings dialog stays closed at start-up.
-    QDir().mkpath(Config->path() + "/Tessaline");
-    QFile settings(Config->path() + "/Tessaline/Zumar.conf");
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("audition=No\n");
-    settings.close();
-    DestroyForms();
-    CreateForms();
-    Form1->SetDialogs(&Answers);
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QTRY_VERIFY(Form1->Started());
-    Form1->activateWindow();
+    ShowWindow();
     SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n<region> sample=b.wav\n");
     const int column = Column("lokey");
     Form1->RegionView->setFocus();
@@ -551,6 +596,107 @@ void tst_EditCommands::editorHandsShortcutsToTheWindow() {
     QCOMPARE(document.CountRegions(), 2);
     QTest::keyClick(Form1->RegionView, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(document.CountRegions(), 3);
+}
+
+// The Edit menu was opened while there was nothing to undo: Ctrl+Z and Ctrl+Y must still act
+// on the journal as it is when they are pressed.
+void tst_EditCommands::undoKeysActOnTheStateOfTheMoment() {
+    ShowWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    auto openMenu = [] { emit Form1->Edit1->aboutToShow(); };
+    openMenu();
+    QVERIFY(!Form1->Undo1->isEnabled());
+    QVERIFY(!Form1->Redo1->isEnabled());
+    GridView* view = Form1->RegionView;
+    view->setFocus();
+    SetClipboard("<region> sample=b.wav\n");
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 2);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 1);
+    QCOMPARE(document.Journal.Modified, uint8_t{0});
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 2);
+
+    // A value still in the cell editor is the change of the moment.
+    Load("<region> sample=a.wav lokey=10\n");
+    SfzInstrument& typed = *Form1->Document;
+    openMenu();
+    view->setFocus();
+    view->MoveCursor(Column("lokey"), 1);
+    view->ShowEditor();
+    view->CellEditor()->selectAll();
+    QTest::keyClicks(view->CellEditor(), "20");
+    QTest::keyClick(view->CellEditor(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!view->EditorMode());
+    Form1->CommitCellEdits();
+    QCOMPARE(typed.FindRegion(1)->GetOpcodeText("lokey"), std::string("10"));
+    QCOMPARE(Grid().Cells(Column("lokey"), 1), std::string("10"));
+    QCOMPARE(typed.Journal.Modified, uint8_t{0});
+    // The menu opened later shows the same state.
+    openMenu();
+    QVERIFY(!Form1->Undo1->isEnabled());
+    QVERIFY(Form1->Redo1->isEnabled());
+}
+
+void tst_EditCommands::clipboardKeysActOnTheFocusedTextBox_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("memo");      // the comment afterwards; "b" was selected
+    QTest::addColumn<QString>("clipboard"); // afterwards; "X" before
+    QTest::newRow("Shift+Ins") << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "aXc"
+                               << "X";
+    QTest::newRow("Ctrl+V") << QKeySequence(Qt::CTRL | Qt::Key_V) << "aXc"
+                            << "X";
+    QTest::newRow("Ctrl+Ins") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << "abc"
+                              << "b";
+    QTest::newRow("Ctrl+C") << QKeySequence(Qt::CTRL | Qt::Key_C) << "abc"
+                            << "b";
+    QTest::newRow("Shift+Del") << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << "ac"
+                               << "b";
+    QTest::newRow("Ctrl+X") << QKeySequence(Qt::CTRL | Qt::Key_X) << "ac"
+                            << "b";
+    QTest::newRow("Del") << QKeySequence(Qt::Key_Delete) << "ac"
+                         << "X";
+}
+
+void tst_EditCommands::clipboardKeysActOnTheFocusedTextBox() {
+    QFETCH(QKeySequence, keys);
+    ShowWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    Form1->RegionView->MoveCursor(Column("sample"), 1);
+    Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
+    QPlainTextEdit* memo = Form1->CommentMemo;
+    memo->setFocus();
+    memo->setPlainText("abc");
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    SetClipboard("X");
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(memo, combination.key(), combination.keyboardModifiers());
+    QTEST(memo->toPlainText(), "memo");
+    QTEST(ToQt(Clipboard()), "clipboard");
+    QTEST(ToQt(document.HeadRegion->GetComment()), "memo");
+    // The grid behind the page is left alone.
+    QCOMPARE(Grid().Cells(Column("sample"), 1), std::string("a.wav"));
+    QCOMPARE(Grid().Row(), 1);
+    QCOMPARE(document.CountRegions(), 1);
+}
+
+void tst_EditCommands::deleteInTheSampleListLeavesTheGrid() {
+    ShowWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    Form1->RegionView->MoveCursor(Column("sample"), 1);
+    Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
+    QTreeWidget* list = Form1->SampleView;
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(Grid().Cells(Column("sample"), 1), std::string("a.wav"));
+    Form1->CommitCellEdits();
+    QCOMPARE(document.FindRegion(1)->GetOpcodeText("sample"), std::string("a.wav"));
+    QCOMPARE(list->topLevelItemCount(), 1);
 }
 
 void tst_EditCommands::commandsWithoutDocumentDoNothing() {

@@ -1,13 +1,17 @@
-// Finds a top-level window by the start of its name and waits for it, or asks it to close the
-// way a window manager does (WM_DELETE_WINDOW), for tests of the real program on a private X
-// server.
+// Drives a top-level window found by the start of its name, for tests of the real program on a
+// private X server: waits for it, clicks into it, types keys into it through the XTEST
+// extension (as a keyboard and a mouse would), or asks it to close the way a window manager
+// does (WM_DELETE_WINDOW).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,11 +39,62 @@ Window Find(Display* display, Window parent, const std::string& prefix) {
     return found;
 }
 
+void Settle(Display* display) {
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+// Moves the pointer to (x, y) of the window and clicks the left button there.
+void Click(Display* display, Window window, int x, int y) {
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    Settle(display);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    Settle(display);
+}
+
+// One key with modifiers, written as "ctrl+z", "shift+Insert", "Return" or "7": the last part
+// is a key symbol name, the ones before it "ctrl", "shift" or "alt".
+bool Press(Display* display, const std::string& spec) {
+    std::vector<KeyCode> held;
+    size_t start = 0;
+    for (size_t plus; (plus = spec.find('+', start)) != std::string::npos; start = plus + 1) {
+        const std::string modifier = spec.substr(start, plus - start);
+        const char* symbol = modifier == "ctrl"    ? "Control_L"
+                             : modifier == "shift" ? "Shift_L"
+                             : modifier == "alt"   ? "Alt_L"
+                                                   : nullptr;
+        if (!symbol)
+            return false;
+        held.push_back(XKeysymToKeycode(display, XStringToKeysym(symbol)));
+    }
+    const KeySym key = XStringToKeysym(spec.substr(start).c_str());
+    const KeyCode code = key == NoSymbol ? 0 : XKeysymToKeycode(display, key);
+    if (code == 0)
+        return false;
+    for (KeyCode modifier : held)
+        XTestFakeKeyEvent(display, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    Settle(display);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s wait|close NAME-PREFIX [SECONDS]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s wait|close NAME-PREFIX [SECONDS]\n"
+                     "       %s click NAME-PREFIX X Y\n"
+                     "       %s keys NAME-PREFIX KEY...\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -47,9 +102,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    const std::string command = argv[1];
     const std::string prefix = argv[2];
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(argc > 3 ? std::atoi(argv[3]) : 30);
+    const bool timed = command == "wait" || command == "close";
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(timed && argc > 3 ? std::atoi(argv[3]) : 30);
     Window window = 0;
     while (!(window = Find(display, DefaultRootWindow(display), prefix))) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -58,7 +115,8 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (std::strcmp(argv[1], "close") == 0) {
+    int result = 0;
+    if (command == "close") {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -69,7 +127,18 @@ int main(int argc, char** argv) {
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
+    } else if (command == "click" && argc == 5) {
+        Click(display, window, std::atoi(argv[3]), std::atoi(argv[4]));
+    } else if (command == "keys") {
+        for (int i = 3; i < argc && result == 0; ++i)
+            if (!Press(display, argv[i])) {
+                std::fprintf(stderr, "unknown key %s\n", argv[i]);
+                result = 2;
+            }
+    } else if (command != "wait") {
+        std::fprintf(stderr, "unknown command %s\n", command.c_str());
+        result = 2;
     }
     XCloseDisplay(display);
-    return 0;
+    return result;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the editor on a private X server with an instrument, takes a screenshot of the screen
-# once the main window shows the file, and closes the window as a window manager would.
+# once the main window shows the file, edits a cell and takes the edit back with Ctrl+Z, saves
+# with Ctrl+S, all with real key events, and closes the window as a window manager would.
 # Arguments: the editor, the window tool, the screenshot to write.
 set -euo pipefail
 zumar=$1
@@ -29,7 +30,13 @@ xvfb-run -a -s "-screen 0 1024x720x24" bash -c '
   "$tool" wait "Zumar  $sfz" 30
   sleep 1 # let the first paint land on the screen
   import -window root "$shot"
-  "$tool" close "Zumar  $sfz" 10
+  window="Zumar  $sfz"
+  # The Edit menu opened while there is nothing to undo (File, then over to Edit) and closed.
+  "$tool" click "$window" 12 10
+  "$tool" keys "$window" Right Escape Escape
+  # The first region'"'"'s tune typed over, taken back and the file saved.
+  "$tool" keys "$window" Right Right Right 7 Return ctrl+z ctrl+s
+  "$tool" close "$window" 10
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -37,5 +44,12 @@ xvfb-run -a -s "-screen 0 1024x720x24" bash -c '
   wait "$pid"
 '
 grep -q '^closed=Yes$' "$XDG_CONFIG_HOME/Tessaline/Zumar.conf"
+# Saved by the program (one opcode a line), with the typed value taken back.
+grep -q $'^sample=piano_36.wav\r$' "$sfz"
+grep -q $'^tune=-24\r$' "$sfz"
+if grep -q 'tune=7' "$sfz"; then
+  echo "the typed value was saved: Ctrl+Z did not take it back" >&2
+  exit 1
+fi
 test -s "$shot"
 echo "screenshot: $shot"
