@@ -39,7 +39,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <unistd.h>
 
 const char* const ApplicationTitle = "Zumar - sfz format editor";
 const char* const MainTitle = "Zumar - sfz format editor    beta 0.9";
@@ -685,7 +684,7 @@ void TForm1::FormClose() {
     }
     StoreSettings();
     if (!PreviewFile.empty())
-        ::unlink(PreviewFile.c_str());
+        DeletePreviewCopy(PreviewFile);
 }
 
 void TForm1::StoreSettings() {

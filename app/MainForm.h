@@ -292,6 +292,12 @@ public:
     // --- file watch, preview and templates (MainFormWatch.cpp, MainFormTemplates.cpp) ---
     // Writes the document to "~" + its file name beside it and hands that copy to the player.
     void PreviewNow();
+    // The preview copies this run wrote: the only files a preview overwrites or deletes, and
+    // never while one is the current document's file.
+    std::unordered_set<std::string> PreviewCopies;
+    std::string PreviewPathFor(const std::string& documentPath) const;
+    bool IsOwnPreviewCopy(const std::string& path) const;
+    void DeletePreviewCopy(const std::string& path);
     void keywordClick(QAction* sender);
     void CheckTemplatesFile();
     void CheckDocumentFile();

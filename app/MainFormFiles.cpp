@@ -288,6 +288,7 @@ bool TForm1::SaveInstrument(SfzInstrument& document) {
         return false;
     }
     DocumentFileData = FileDataOf(document.FullPath);
+    PreviewCopies.erase(document.FullPath); // written over: the user's file now
     SaveSamplesStep(document);
     UndoMarkSaved(&document.Journal);
     return true;

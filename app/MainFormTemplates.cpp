@@ -20,6 +20,18 @@
 
 namespace {
 
+// A keyword the templates file gives back as it was typed: the reader would split a value at
+// "=" or "<", trim its ends and take a leading "//" for a comment.
+bool IsStorableKeyword(const std::string& text) {
+    if (text.empty() || text.front() == '/' || static_cast<unsigned char>(text.front()) <= 32 ||
+        static_cast<unsigned char>(text.back()) <= 32)
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 || c == '=' || c == '<')
+            return false;
+    return true;
+}
+
 SfzRegion* TemplateAt(const StringList& keywords, int index) {
     ObjectHolder* holder = keywords.Objects(index);
     return holder ? holder->As<SfzRegion>() : nullptr;
@@ -73,6 +85,13 @@ void TForm1::Create1Click() {
     const std::string text = FromQt(Form7->ComboBox1->currentText());
     if (text.empty())
         return;
+    if (!IsStorableKeyword(text)) {
+        Ask->Message(DialogKind::Plain,
+                     "Please enter a keyword without =, <, control characters, a leading / or "
+                     "blanks at its ends",
+                     DialogButtons::Ok);
+        return;
+    }
     if (!TemplatesDocument)
         TemplatesDocument = new SfzInstrument;
     const int k = TemplateKeywords.IndexOf(text);

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <cerrno>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,7 @@ void TForm1::CheckTemplatesFile() {
     if (SameFileData(now, TemplatesFileData))
         return;
 
+    CommitCellEdits(); // the refresh below rebuilds the grid from the document
     SfzInstrument* const document = Document;
     const FileData documentData = DocumentFileData;
     StringList* const samples = CurrentSampleList;
@@ -60,6 +63,7 @@ void TForm1::CheckDocumentFile() {
     FileData now;
     if (!GetFileData(Document->FullPath, now) || SameFileData(now, DocumentFileData))
         return;
+    CommitCellEdits(); // a typed value is an unsaved change too
     // Unchecked before the question, so a check inside the box leaves the document alone.
     AutoReload->setChecked(false);
     if (Document->Journal.Modified || ConfirmReload) {
@@ -87,14 +91,47 @@ void TForm1::PreviewClick() {
                      DialogButtons::Ok);
 }
 
+// "~" + the document's file name beside it, or "~1" + the name, "~2" + the name, ... when
+// that is a file of someone else's; empty when no name is free.
+std::string TForm1::PreviewPathFor(const std::string& documentPath) const {
+    const std::string folder = ExtractFilePath(documentPath);
+    const std::string name = ExtractFileName(documentPath);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string path = folder + "~" + (n == 0 ? "" : std::to_string(n)) + name;
+        struct stat st {};
+        const bool free = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+        if (free || IsOwnPreviewCopy(path))
+            return path;
+    }
+    return {};
+}
+
+bool TForm1::IsOwnPreviewCopy(const std::string& path) const {
+    return PreviewCopies.count(path) > 0 && !(Document && Document->FullPath == path);
+}
+
+void TForm1::DeletePreviewCopy(const std::string& path) {
+    if (!IsOwnPreviewCopy(path))
+        return;
+    ::unlink(path.c_str());
+    PreviewCopies.erase(path);
+}
+
 void TForm1::PreviewNow() {
     if (!Document || !Document->HasFile || !Preview->isEnabled())
         return;
     BusyScope busy(BusyDepth);
-    const std::string path =
-        ExtractFilePath(Document->FullPath) + "~" + ExtractFileName(Document->FullPath);
+    const std::string path = PreviewPathFor(Document->FullPath);
+    if (path.empty()) {
+        Ask->Message(DialogKind::Warning,
+                     "Could not write file\n" + ExtractFilePath(Document->FullPath) + "~" +
+                         ExtractFileName(Document->FullPath) +
+                         "\nNo free name for the preview copy",
+                     DialogButtons::Ok);
+        return;
+    }
     if (!PreviewFile.empty() && PreviewFile != path)
-        ::unlink(PreviewFile.c_str());
+        DeletePreviewCopy(PreviewFile);
     PreviewFile = path;
     const FileWriteResult written = WriteSfzFile(Document, path, Grouping);
     if (!written) {
@@ -103,6 +140,7 @@ void TForm1::PreviewNow() {
                      DialogButtons::Ok);
         return;
     }
+    PreviewCopies.insert(path);
     if (AudioThread* thread = CurrentAudioThread.load())
         thread->LoadSfz(path);
     Document->Journal.ChangedSincePreview = 0;

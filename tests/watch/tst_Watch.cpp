@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -111,16 +112,23 @@ private slots:
     void savingDoesNotTriggerAReload_data();
     void savingDoesNotTriggerAReload();
     void invalidFileBoxOpenWhileTheTimerFires();
+    void typedValueIsAnUnsavedChangeForTheWatch();
+    void templatesRefreshKeepsATypedValue();
 
     void previewWritesTheCopyBesideTheDocument();
     void previewUnderAnotherNameDeletesTheOldCopy();
     void previewNeedsAFileAndTheButton();
+    void previewTakesTheNextFreeName_data();
+    void previewTakesTheNextFreeName();
+    void documentSavedUnderThePreviewNameIsKept();
     void failedPreviewKeepsTheChangeFlag();
     void previewedDocumentStillAsksToSave_data();
     void previewedDocumentStillAsksToSave();
 
     void setStoresAndDeletesTemplates();
     void setIgnoresEmptyOrClosedDialog();
+    void setRefusesKeywordsTheFileCannotKeep_data();
+    void setRefusesKeywordsTheFileCannotKeep();
     void templateMenuAppliesToTheCursorRow();
     void templateMenuHoldsSixteenItemsAColumn();
     void applyToAllSetsTheCursorValue();
@@ -498,6 +506,52 @@ void tst_Watch::invalidFileBoxOpenWhileTheTimerFires() {
     QCOMPARE(Keywords(), QStringList{"stormy"});
 }
 
+// The watch acts on the document as it is, a value still in the cell editor included.
+void tst_Watch::typedValueIsAnUnsavedChangeForTheWatch() {
+    if (!ReaderBuilt)
+        QSKIP("LoadSfzFile does not read files in this build");
+    const std::string path = Path("piano.sfz");
+    WriteAt(path, Piano, 1000);
+    Open(path);
+    Form1->ConfirmReload = false; // as after Yes to All
+    const int volume = FindParamDef("volume")->Column;
+    GridView* view = Form1->RegionView;
+    view->MoveCursor(volume, 1);
+    view->ShowEditor();
+    QVERIFY(view->EditorMode());
+    view->CellEditor()->setText("-15");
+    SfzRegion* typed = Form1->Document->FindRegion(1);
+
+    WriteAt(path, PianoChanged, 2000);
+    Answers.Answer(DialogResult::No);
+    Form1->FileTimerTimer();
+    QCOMPARE(MessagesOf(Answers), std::vector<std::string>{"File has changed - reload?"});
+    QCOMPARE(Value(typed, "volume"), std::string("-15"));
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t{1});
+}
+
+// A typed value waits in the grid for its paint while another page is shown.
+void tst_Watch::templatesRefreshKeepsATypedValue() {
+    if (!ReaderBuilt)
+        QSKIP("LoadSfzFile does not read files in this build");
+    Make(Path("piano.sfz"), Piano);
+    const int volume = FindParamDef("volume")->Column;
+    GridView* view = Form1->RegionView;
+    view->MoveCursor(volume, 2);
+    view->ShowEditor();
+    view->CellEditor()->setText("-15");
+    SfzRegion* typed = Form1->Document->FindRegion(2);
+    Form1->MainTab->trigger();
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->SampleTab);
+
+    WriteAt(TemplatesPath(), "<region> keyword=calm sample=dummy\n", 1000);
+    Form1->FileTimerTimer();
+    QCOMPARE(Keywords(), QStringList{"calm"});
+    QCOMPARE(Value(typed, "volume"), std::string("-15"));
+    QCOMPARE(view->Grid().Cells(volume, typed->Row), std::string("-15"));
+    QCOMPARE(Form1->Document->Journal.Modified, uint8_t{1});
+}
+
 // --- preview ---
 
 void tst_Watch::previewWritesTheCopyBesideTheDocument() {
@@ -558,18 +612,72 @@ void tst_Watch::previewNeedsAFileAndTheButton() {
     QCOMPARE(Answers.Log.size(), size_t{1});
 }
 
+void tst_Watch::previewTakesTheNextFreeName_data() {
+    QTest::addColumn<QStringList>("taken"); // files of the user's own beside the document
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("free") << QStringList{} << "~x.sfz";
+    QTest::newRow("taken") << QStringList{"~x.sfz"} << "~1x.sfz";
+    QTest::newRow("two taken") << QStringList{"~x.sfz", "~1x.sfz"} << "~2x.sfz";
+}
+
+// Only copies this run wrote are overwritten or deleted.
+void tst_Watch::previewTakesTheNextFreeName() {
+    QFETCH(QStringList, taken);
+    QFETCH(QString, copy);
+    for (const QString& name : taken)
+        WriteFile(Path(name.toStdString()), "mine");
+    Make(Path("x.sfz"), Piano);
+    Form1->Preview->setEnabled(true);
+    Form1->PreviewNow();
+    QCOMPARE(Form1->PreviewFile, Path(copy.toStdString()));
+    QVERIFY(ReadFile(Form1->PreviewFile).find("piano2.wav") != std::string::npos);
+    // A second preview writes the same copy again.
+    ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "4");
+    Form1->PreviewNow();
+    QCOMPARE(Form1->PreviewFile, Path(copy.toStdString()));
+    QVERIFY(ReadFile(Form1->PreviewFile).find("volume=4") != std::string::npos);
+
+    Answers.Answer(DialogResult::No);
+    QVERIFY(Form1->close());
+    QVERIFY(!fs::exists(Path(copy.toStdString())));
+    for (const QString& name : taken)
+        QCOMPARE(ReadFile(Path(name.toStdString())), std::string("mine"));
+}
+
+void tst_Watch::documentSavedUnderThePreviewNameIsKept() {
+    const std::string path = Path("piano.sfz");
+    const std::string copy = Path("~piano.sfz");
+    Make(path, Piano);
+    Form1->Preview->setEnabled(true);
+    Form1->PreviewNow();
+    QVERIFY(fs::exists(copy));
+    Answers.AnswerFile(copy);
+    Form1->SaveAs1Click();
+    QCOMPARE(Form1->Document->FullPath, copy);
+    QVERIFY(ReadFile(copy).find("piano2.wav") != std::string::npos);
+
+    // The document's file is no preview copy any more: the next preview gets its own name.
+    Form1->Preview->setEnabled(true);
+    Form1->PreviewNow();
+    QCOMPARE(Form1->PreviewFile, Path("~~piano.sfz"));
+    QVERIFY(fs::exists(copy));
+    QVERIFY(Form1->close());
+    QVERIFY(fs::exists(copy));
+    QVERIFY(!fs::exists(Path("~~piano.sfz")));
+}
+
 void tst_Watch::failedPreviewKeepsTheChangeFlag() {
-    Make(Path("piano.sfz"), Piano);
+    Make(Path("gone/piano.sfz"), Piano);
+    fs::remove(Path("gone")); // nothing can be written beside the document
     Form1->Preview->setEnabled(true);
     ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "4");
-    fs::create_directory(Path("~piano.sfz")); // nothing can be renamed over it
     Form1->PreviewNow();
     QCOMPARE(Form1->Document->Journal.ChangedSincePreview, uint8_t{1});
     const std::vector<std::string> messages = MessagesOf(Answers);
     QCOMPARE(messages.size(), size_t{1});
-    QVERIFY(messages[0].rfind("Could not write file\n" + Path("~piano.sfz"), 0) == 0);
+    QVERIFY(messages[0].rfind("Could not write file\n" + Path("gone/~piano.sfz"), 0) == 0);
     QCOMPARE(Answers.Log[0].Kind, DialogKind::Warning);
-    QVERIFY(fs::is_directory(Path("~piano.sfz")));
+    QVERIFY(!fs::exists(Path("gone")));
 }
 
 void tst_Watch::previewedDocumentStillAsksToSave_data() {
@@ -676,6 +784,46 @@ void tst_Watch::setIgnoresEmptyOrClosedDialog() {
         Form7->reject();
     });
     Form1->Create1Click();
+}
+
+void tst_Watch::setRefusesKeywordsTheFileCannotKeep_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("equals sign") << "soft=1" << false;
+    QTest::newRow("header sign") << "soft<b" << false;
+    QTest::newRow("leading blank") << " soft" << false;
+    QTest::newRow("trailing blank") << "soft " << false;
+    QTest::newRow("leading slashes") << "//soft" << false;
+    QTest::newRow("control byte") << "so\x01"
+                                     "ft"
+                                  << false;
+    QTest::newRow("tab inside") << "so\tft" << false;
+    QTest::newRow("blank inside") << "soft piano" << true;
+    QTest::newRow("slash inside") << "soft/loud" << true;
+}
+
+// What "Set ..." stores must read back under the same keyword after a restart.
+void tst_Watch::setRefusesKeywordsTheFileCannotKeep() {
+    if (!ReaderBuilt)
+        QSKIP("LoadSfzFile does not read files in this build");
+    QFETCH(QString, keyword);
+    QFETCH(bool, kept);
+    Make(Path("piano.sfz"), Piano);
+    SelectRow(1);
+    Set(keyword, &TForm7::Button1);
+    if (!kept) {
+        QCOMPARE(MessagesOf(Answers),
+                 std::vector<std::string>{"Please enter a keyword without =, <, control "
+                                          "characters, a leading / or blanks at its ends"});
+        QCOMPARE(Answers.Log[0].Kind, DialogKind::Plain);
+        QVERIFY(!fs::exists(TemplatesPath()));
+        QCOMPARE(Form1->TemplateKeywords.Count(), 0);
+        return;
+    }
+    QVERIFY(Answers.Log.empty());
+    Form1->TemplatesFileData = {}; // read the file back as the next start-up would
+    Form1->FileTimerTimer();
+    QCOMPARE(Keywords(), QStringList{keyword});
 }
 
 // 40 keywords: "Set ..." and keywords 1-15 in the first column, 16-31 in the second, 32-40 in
