@@ -620,6 +620,7 @@ void TForm1::FormShow() {
         HelpForm->Memo1->setPalette(pale);
     }
     ApplySettings();
+    RefreshView(); // built again in the note style just read, before anything paints it
     if (Form5) {
         Form5->MidiIn->clear();
         Form5->MidiIn->addItem(QString());

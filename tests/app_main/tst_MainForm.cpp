@@ -11,6 +11,7 @@
 #include "app/SettingsForm.h"
 #include "app/ToolsForm.h"
 #include "app/UrlForm.h"
+#include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/ColumnMenu.h"
@@ -41,6 +42,7 @@ private slots:
     void opcodesMenuFollowsTheCatalogue();
     void settingsDialogAtStartUp_data();
     void settingsDialogAtStartUp();
+    void startUpDialogLeavesTheNewDocumentUnchanged();
     void firstRunMarksTheRunUntilShutDown();
     void closingTheMainWindowEndsTheRun();
     void storedValuesAreApplied();
@@ -268,6 +270,33 @@ void tst_MainForm::settingsDialogAtStartUp() {
     QVERIFY(Form5->MidiIn->count() >= 1);
     QCOMPARE(Form5->MidiIn->itemText(0), QString());
     QCOMPARE(Form5->WaveOut->itemText(0), QString());
+}
+
+// The grid is built before the stored note style applies, and painted while the dialog is open.
+void tst_MainForm::startUpDialogLeavesTheNewDocumentUnchanged() {
+    Store("noteStyle=0\n");
+    NoteDisplayMode = 1;
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    bool shown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != Form5)
+            return;
+        shown = true;
+        Form1->RegionView->viewport()->repaint();
+        Form5->reject();
+    });
+    watch.start(10);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    QVERIFY(shown);
+    QCOMPARE(NoteDisplayMode, 0);
+    QVERIFY(!Form1->Document->Journal.Modified);
+    Answers.Log.clear();
+    Form1->AddInstClick();
+    QVERIFY(Answers.Log.empty());
 }
 
 void tst_MainForm::firstRunMarksTheRunUntilShutDown() {
