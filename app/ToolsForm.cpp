@@ -393,7 +393,10 @@ void TTools::OpComboBoxChange() {
         const StringList* list = Def->ListSource && *Def->ListSource ? &Def->List() : nullptr;
         for (int i = 0; list && i < list->Count(); ++i)
             Choice->addItem(ToQt((*list)[i]));
-        const int match = list ? list->IndexOf(Value) : -1;
+        // a.wav and A.wav are two sample files.
+        const int match = !list           ? -1
+                          : Def->IsSample ? list->IndexOfExact(Value)
+                                          : list->IndexOf(Value);
         if (match >= 0) {
             Choice->setCurrentIndex(match);
         } else if (Choice->count() > 0) {

@@ -44,6 +44,7 @@ private slots:
     void sentences_data();
     void sentences();
     void listOpcodeTakesTheChoice();
+    void sampleChoiceKeepsItsLetterCase();
     void emptyChoiceListAndNoDef();
     void valueChecks_data();
     void valueChecks();
@@ -363,6 +364,23 @@ void tst_Tools::listOpcodeTakesTheChoice() {
     QVERIFY(Tools->Set->isChecked());
     QCOMPARE(Tools->Value, std::string());
     QCOMPARE(Sentence(), std::string("Set cutoff to  default value in selected regions"));
+}
+
+// a.wav and A.wav are two files: the list shows the one applied.
+void tst_Tools::sampleChoiceKeepsItsLetterCase() {
+    Load("<region> sample=a.wav\n<region> sample=A.wav\n<region> sample=b.wav\n", {3});
+    Tools->ApplySel->click();
+    Choose("sample");
+    const int upper = Tools->Choice->findText("A.wav", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QVERIFY(upper >= 0);
+    Tools->Choice->setCurrentIndex(upper);
+    emit Tools->Choice->activated(upper);
+    Tools->Doit->click();
+    QCOMPARE(Column("sample").count("A.wav"), 2);
+    QCOMPARE(Column("sample").count("a.wav"), 1);
+    QCOMPARE(Tools->Choice->currentText(), QString("A.wav"));
+    QCOMPARE(Tools->Value, std::string("A.wav"));
+    QCOMPARE(Sentence(), std::string("Set sample to  A.wav in selected regions"));
 }
 
 void tst_Tools::emptyChoiceListAndNoDef() {
