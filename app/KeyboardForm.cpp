@@ -161,6 +161,9 @@ void TForm6::Image1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int 
     AudioThread* thread = CurrentAudioThread.load();
     if (button != Qt::LeftButton || !thread || !InPicture(X, Y))
         return;
+    if (HeldVelocity != 0) // the note still held (by F5-F8 in the grid) ends first
+        thread->SendMidi(0x80u | static_cast<std::uint32_t>(HeldNote) << 8 |
+                         static_cast<std::uint32_t>(HeldVelocity) << 16);
     HeldNote = KeyAt(X);
     HeldVelocity = VelocityAt(Y);
     thread->SendMidi(0x90u | static_cast<std::uint32_t>(HeldNote) << 8 |

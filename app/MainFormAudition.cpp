@@ -271,6 +271,7 @@ void TForm1::MidiTimerTimer() {
                 if (partnerDef && partnerDef->Role == "range2")
                     partner = region->GetOrAddParam(partnerDef);
             }
+            RegionView->CancelEditor(); // the struck range replaces what was typed
             if (Differs(*param, value))
                 SetKey(*param, value);
             if (partner && Differs(*partner, partnerValue))
@@ -363,8 +364,11 @@ void TForm1::AuditionKeyDown(int key, bool autoRepeat) {
     else if (key == Qt::Key_F6)
         note = hikey;
     const int velocity = key == Qt::Key_F7 ? lovel : hivel;
-    if (Form6->HeldVelocity == 0)
-        thread->SendMidi(ShortMessage(0x90, note, velocity));
+    // While a note sounds (from here or the keyboard window) it stays the held one, so that
+    // its note-off follows.
+    if (Form6->HeldVelocity != 0)
+        return;
+    thread->SendMidi(ShortMessage(0x90, note, velocity));
     Form6->HeldNote = note;
     Form6->HeldVelocity = velocity;
 }

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -49,7 +50,9 @@ private slots:
     void playerEditorFollowsTheSfzPage();
     void functionKeysPlayTheCursorRegion_data();
     void functionKeysPlayTheCursorRegion();
-    void secondFunctionKeyOnlyReplacesTheHeldNote();
+    void secondFunctionKeyStartsNoNote();
+    void everyNoteTurnedOnGetsItsNoteOff_data();
+    void everyNoteTurnedOnGetsItsNoteOff();
     void autoRepeatAndMissingRegionPlayNothing();
     void functionKeysWithoutRegionOrAuditioningDoNothing_data();
     void functionKeysWithoutRegionOrAuditioningDoNothing();
@@ -60,6 +63,7 @@ private slots:
     void keyRangeFromMidiWithCtrl_data();
     void keyRangeFromMidiWithCtrl();
     void keysWithoutCtrlChangeNothing();
+    void struckRangeClosesTheCellEditor();
     void threadThatWillNotEndIsKept();
     void playerThatThrowsIsDropped_data();
     void playerThatThrowsIsDropped();
@@ -259,19 +263,55 @@ void tst_AuditionControls::functionKeysPlayTheCursorRegion() {
     QCOMPARE(Form6->HeldVelocity, 0);
 }
 
-void tst_AuditionControls::secondFunctionKeyOnlyReplacesTheHeldNote() {
+void tst_AuditionControls::secondFunctionKeyStartsNoNote() {
     PutCursor(1, RowOf("ranged.wav"));
     Key(QEvent::KeyPress, Qt::Key_F5);
     QTRY_COMPARE(Thread()->KeyVelocity[60].load(), 100);
     Key(QEvent::KeyPress, Qt::Key_F6);
-    QCOMPARE(Form6->HeldNote, 64);
+    QCOMPARE(Thread()->KeyVelocity[64].load(), 0);
+    QCOMPARE(Form6->HeldNote, 60);
+    // Its release ends the note that sounds.
     Key(QEvent::KeyRelease, Qt::Key_F6);
     QCOMPARE(Form6->HeldVelocity, 0);
-    // Only the note-off for hikey went out: the first note still sounds.
-    Strike(1, 1);
-    QCOMPARE(Thread()->KeyVelocity[64].load(), 0);
-    QCOMPARE(Thread()->KeyVelocity[60].load(), 100);
-    Release(60);
+    QCOMPARE(Thread()->KeyVelocity[60].load(), 0);
+    Key(QEvent::KeyRelease, Qt::Key_F5);
+    QCOMPARE(Thread()->KeyVelocity[60].load(), 0);
+}
+
+void tst_AuditionControls::everyNoteTurnedOnGetsItsNoteOff_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("F5 while the mouse holds a key")
+        << QStringList{"mouse down", "F5 down", "F5 up", "mouse up"};
+    QTest::newRow("mouse released before F5")
+        << QStringList{"mouse down", "F5 down", "mouse up", "F5 up"};
+    QTest::newRow("mouse while F5 holds a note")
+        << QStringList{"F5 down", "mouse down", "mouse up", "F5 up"};
+    QTest::newRow("mouse while F5 holds a note, F5 released first")
+        << QStringList{"F5 down", "mouse down", "F5 up", "mouse up"};
+}
+
+// The keyboard window and F5-F8 share one held note.
+void tst_AuditionControls::everyNoteTurnedOnGetsItsNoteOff() {
+    QFETCH(QStringList, steps);
+    PutCursor(1, RowOf("ranged.wav")); // F5 plays key 60
+    Form6->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form6));
+    // Key 72 at the bottom of the picture.
+    const QPoint key72 =
+        Form6->Image1->mapTo(Form6, QPoint(72 * Form6->KeyWidth + 1, Form6->PictureHeight - 1));
+    for (const QString& step : steps) {
+        if (step == "mouse down")
+            QTest::mousePress(Form6->windowHandle(), Qt::LeftButton, {}, key72);
+        else if (step == "mouse up")
+            QTest::mouseRelease(Form6->windowHandle(), Qt::LeftButton, {}, key72);
+        else
+            Key(step == "F5 down" ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_F5);
+        if (step == steps.front())
+            QVERIFY(Thread()->KeyVelocity[60].load() > 0 || Thread()->KeyVelocity[72].load() > 0);
+    }
+    QCOMPARE(Thread()->KeyVelocity[60].load(), 0);
+    QCOMPARE(Thread()->KeyVelocity[72].load(), 0);
+    QCOMPARE(Form6->HeldVelocity, 0);
 }
 
 void tst_AuditionControls::autoRepeatAndMissingRegionPlayNothing() {
@@ -493,6 +533,28 @@ void tst_AuditionControls::keysWithoutCtrlChangeNothing() {
     QCOMPARE(Thread()->LastLow, -1);
     QCOMPARE(Thread()->PendingHigh, -1);
     Release(50);
+}
+
+// Keys struck with Ctrl while the cell editor holds typed text.
+void tst_AuditionControls::struckRangeClosesTheCellEditor() {
+    const int col = ColumnOf("lokey");
+    const int row = RowOf("ranged.wav");
+    GridView* view = Form1->RegionView;
+    view->MoveCursor(col, row);
+    view->ShowEditor();
+    QVERIFY(view->EditorMode());
+    view->CellEditor()->setText("12");
+    QTest::keyPress(Form1->RegionView, Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(KeyState::CtrlDown());
+    Strike(55, 80);
+    Form1->MidiTimerTimer();
+    QVERIFY(!view->EditorMode());
+    QCOMPARE(view->Grid().Cells(col, row), std::string("55"));
+    Form1->CommitCellEdits(); // what the next paint commits
+    QCOMPARE(Text("ranged.wav", "lokey"), std::string("55"));
+    QCOMPARE(view->Grid().Cells(col, row), std::string("55"));
+    QTest::keyRelease(Form1->RegionView, Qt::Key_Control);
+    Release(55);
 }
 
 void tst_AuditionControls::threadThatWillNotEndIsKept() {

@@ -200,11 +200,11 @@ void tst_Keyboard::releaseSendsTheHeldNote() {
     form->Image1MouseUp(Qt::LeftButton, {}, 100, 10);
     QCOMPARE(Sent(), Words{NoteOff(64, 0)});
 
-    // A note remembered from the grid's keys is replaced by the key pressed here.
+    // A note the grid's keys still hold ends before the key pressed here plays.
     form->HeldNote = 40;
     form->HeldVelocity = 90;
     Press(241, 6);
-    QCOMPARE(Sent(), Words{NoteOn(60, 37)});
+    QCOMPARE(Sent(), (Words{NoteOff(40, 90), NoteOn(60, 37)}));
     Release(241, 6);
     QCOMPARE(Sent(), Words{NoteOff(60, 37)});
     QCOMPARE(form->HeldNote, 60);
