@@ -48,7 +48,8 @@ void TForm1::Edit1Click() {
     if (!Document)
         return;
     const UndoJournal& journal = Document->Journal;
-    Undo1->setEnabled(journal.Modified != 0);
+    // A step to undo, also past a save (Modified alone would hide it then).
+    Undo1->setEnabled(CanUndo(&journal));
     Redo1->setEnabled(journal.Cursor != nullptr && journal.Cursor != journal.Newest);
 }
 

@@ -130,18 +130,28 @@ void BringBack(UndoJournal& journal, UndoEntry* entry) {
     journal.ChangedSincePreview = 1;
 }
 
-} // namespace
-
-bool UndoStep(UndoJournal* journal) {
+// The before-snapshot the next undo step copies back; null when there is none.
+UndoEntry* NextUndoEntry(const UndoJournal* journal) {
     if (journal == nullptr || journal->Newest == nullptr)
-        return false;
+        return nullptr;
     UndoEntry* entry = journal->Cursor != nullptr ? journal->Cursor->Older : journal->Newest;
     while (entry != nullptr && entry->IsAfter == 1)
         entry = entry->Older;
+    return entry;
+}
+
+} // namespace
+
+bool UndoStep(UndoJournal* journal) {
+    UndoEntry* entry = NextUndoEntry(journal);
     if (entry == nullptr)
         return false;
     BringBack(*journal, entry);
     return true;
+}
+
+bool CanUndo(const UndoJournal* journal) {
+    return NextUndoEntry(journal) != nullptr;
 }
 
 bool RedoStep(UndoJournal* journal) {

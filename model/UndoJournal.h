@@ -61,8 +61,9 @@ void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind);
 // True when the last record was the after-snapshot of this cell, so its owner may change what
 // the cell refers to without a new record.
 bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal);
-bool UndoStep(UndoJournal* journal); // false when there is nothing to undo
-bool RedoStep(UndoJournal* journal); // false when there is nothing to redo
+bool UndoStep(UndoJournal* journal);      // false when there is nothing to undo
+bool CanUndo(const UndoJournal* journal); // whether UndoStep would find a step
+bool RedoStep(UndoJournal* journal);      // false when there is nothing to redo
 void UndoClear(UndoJournal* journal);
 // A change that is not recorded: Modified and ChangedSincePreview until the next save or clear.
 void UndoMarkUnjournalled(UndoJournal* journal);

@@ -95,6 +95,7 @@ private slots:
     void editMenuEnabling();
     void editorHandsShortcutsToTheWindow();
     void undoKeysActOnTheStateOfTheMoment();
+    void undoKeyReachesPastASave();
     void clipboardKeysActOnTheFocusedTextBox_data();
     void clipboardKeysActOnTheFocusedTextBox();
     void deleteInTheSampleListLeavesTheGrid();
@@ -635,6 +636,27 @@ void tst_EditCommands::undoKeysActOnTheStateOfTheMoment() {
     QCOMPARE(typed.Journal.Modified, uint8_t{0});
     // The menu opened later shows the same state.
     openMenu();
+    QVERIFY(!Form1->Undo1->isEnabled());
+    QVERIFY(Form1->Redo1->isEnabled());
+}
+
+// Saving leaves the history: Ctrl+Z takes the last change back, and the document differs
+// from its file again.
+void tst_EditCommands::undoKeyReachesPastASave() {
+    ShowWindow();
+    SfzInstrument& document = Load("<region> sample=a.wav\n");
+    GridView* view = Form1->RegionView;
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 2);
+    Answers.AnswerFile(Config->path().toStdString() + "/saved.sfz");
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(document.Journal.Modified, uint8_t{0});
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(document.CountRegions(), 1);
+    QCOMPARE(document.Journal.Modified, uint8_t{1});
+    // The menu agrees: nothing more to undo, one step to redo.
+    emit Form1->Edit1->aboutToShow();
     QVERIFY(!Form1->Undo1->isEnabled());
     QVERIFY(Form1->Redo1->isEnabled());
 }

@@ -151,6 +151,22 @@ TEST(UndoJournal, UnjournalledChangeStaysUntilSaved) {
     EXPECT_EQ(journal.Modified, 0);
 }
 
+TEST(UndoJournal, CanUndoWhileAStepIsLeftAlsoPastASave) {
+    UndoJournal journal;
+    ValueCell a, b;
+    EXPECT_FALSE(CanUndo(nullptr));
+    EXPECT_FALSE(CanUndo(&journal));
+    Set(a, 1, &journal);
+    Set(b, 1, &journal);
+    UndoMarkSaved(&journal);
+    EXPECT_TRUE(CanUndo(&journal));
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_TRUE(CanUndo(&journal));
+    ASSERT_TRUE(UndoStep(&journal));
+    EXPECT_FALSE(CanUndo(&journal));
+    EXPECT_FALSE(UndoStep(&journal));
+}
+
 TEST(UndoJournal, SavedPositionInsideTheHistory) {
     UndoJournal journal;
     ValueCell a, b;
