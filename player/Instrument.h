@@ -23,8 +23,9 @@ struct SampleData {
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
 
-    const float* Frame(std::int64_t index) const {
-        return data.data() + (index + PadFrames) * channels;
+    // One channel of a frame, full scale 1.0; frames from -PadFrames to frames + PadFrames - 1.
+    float Value(std::int64_t frame, int channel) const {
+        return data[static_cast<std::size_t>((frame + PadFrames) * channels + channel)];
     }
 };
 
@@ -61,7 +62,8 @@ struct RegionDesc {
 
 struct Instrument {
     std::string path;
-    std::vector<SampleData> samples;
+    // Immutable once read, and shared by the instruments that play them.
+    std::vector<std::shared_ptr<const SampleData>> samples;
     std::vector<RegionDesc> regions;
     int samplesLoaded = 0;
     int samplesMissing = 0;

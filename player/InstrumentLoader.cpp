@@ -1,8 +1,7 @@
 #include "player/InstrumentLoader.h"
 
+#include "player/SampleReader.h"
 #include "player/SfzText.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,47 +33,6 @@ std::string ResolveSample(const std::string& folder, const std::string& defaultP
     if (!prefix.empty() && prefix[0] == '/')
         return prefix + path;
     return folder + prefix + path;
-}
-
-SampleData ReadSample(const std::string& path) {
-    SampleData sample;
-    sample.path = path;
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return sample;
-    if (info.channels < 1 || info.frames < 1 || info.samplerate < 1) {
-        sf_close(file);
-        return sample;
-    }
-    const int channels = std::min(info.channels, 2);
-    std::vector<float> block(static_cast<std::size_t>(info.channels) * 4096);
-    sample.data.assign(static_cast<std::size_t>(SampleData::PadFrames * channels), 0.0f);
-    sample.data.reserve(
-        static_cast<std::size_t>((info.frames + 2 * SampleData::PadFrames) * channels));
-    sf_count_t read = 0;
-    while ((read = sf_readf_float(file, block.data(), 4096)) > 0) {
-        for (sf_count_t f = 0; f < read; ++f)
-            for (int c = 0; c < channels; ++c)
-                sample.data.push_back(block[static_cast<std::size_t>(f * info.channels + c)]);
-        sample.frames += read;
-    }
-    SF_INSTRUMENT instrument = {};
-    if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE &&
-        instrument.loop_count > 0 && instrument.loops[0].mode != SF_LOOP_NONE) {
-        // libsndfile gives the end one past the loop's last frame.
-        sample.loopStart = instrument.loops[0].start;
-        sample.loopEnd = static_cast<std::int64_t>(instrument.loops[0].end) - 1;
-        sample.hasLoop = sample.loopStart >= 0 && sample.loopEnd > sample.loopStart &&
-                         sample.loopEnd < sample.frames;
-    }
-    sf_close(file);
-    sample.data.resize(
-        sample.data.size() + static_cast<std::size_t>(SampleData::PadFrames * channels), 0.0f);
-    sample.channels = channels;
-    sample.rate = info.samplerate;
-    sample.loaded = sample.frames > 0;
-    return sample;
 }
 
 // The last of several spellings that the list holds.
@@ -236,12 +194,12 @@ std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::st
         auto [it, added] =
             sampleIndex.try_emplace(path, static_cast<int>(instrument->samples.size()));
         if (added) {
-            instrument->samples.push_back(ReadSample(path));
-            ++(instrument->samples.back().loaded ? instrument->samplesLoaded
-                                                 : instrument->samplesMissing);
+            instrument->samples.push_back(std::make_shared<const SampleData>(ReadSample(path)));
+            ++(instrument->samples.back()->loaded ? instrument->samplesLoaded
+                                                  : instrument->samplesMissing);
         }
         desc.sample = it->second;
-        const SampleData& sample = instrument->samples[static_cast<std::size_t>(desc.sample)];
+        const SampleData& sample = *instrument->samples[static_cast<std::size_t>(desc.sample)];
         if (sample.loaded)
             ResolveLoop(region.opcodes, sample, desc);
         instrument->regions.push_back(desc);

@@ -266,7 +266,7 @@ void Synth::StartVoice(const RegionDesc& region, int channel, int key, int veloc
     if (key < region.loKey || key > region.hiKey || velocity < region.loVel ||
         velocity > region.hiVel || channel + 1 < region.loChan || channel + 1 > region.hiChan)
         return;
-    const SampleData& sample = instrument_->samples[static_cast<std::size_t>(region.sample)];
+    const SampleData& sample = *instrument_->samples[static_cast<std::size_t>(region.sample)];
     if (!sample.loaded || region.end < 0 || region.offset > region.end)
         return;
     if (region.group != 0)
@@ -368,7 +368,6 @@ void Synth::RenderVoices(float* left, float* right, int frames) noexcept {
 template <int Channels>
 void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noexcept {
     const SampleData& sample = *voice.sample;
-    const float* base = sample.Frame(0);
     const std::int64_t loopLength = voice.loopEnd - voice.loopStart + 1;
     for (int i = 0; i < frames; ++i) {
         if (!voice.looping && voice.pos > static_cast<double>(voice.end)) {
@@ -384,8 +383,8 @@ void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noe
                     j = voice.loopStart + (j - voice.loopStart) % loopLength;
         float out[2];
         for (int c = 0; c < Channels; ++c)
-            out[c] = Hermite(base[at[0] * Channels + c], base[at[1] * Channels + c],
-                             base[at[2] * Channels + c], base[at[3] * Channels + c], t);
+            out[c] = Hermite(sample.Value(at[0], c), sample.Value(at[1], c), sample.Value(at[2], c),
+                             sample.Value(at[3], c), t);
         if (voice.filterStages) {
             for (int c = 0; c < Channels; ++c)
                 for (int s = 0; s < voice.filterStages; ++s)
