@@ -1,47 +1,149 @@
 #include "player/SampleReader.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
+
+namespace {
+
+constexpr sf_count_t BlockFrames = 4096;
+// Compressed files give their length only in a header that may lie; real ones hold far fewer
+// frames per byte than this, so memory is reserved for no more than the file can decode to.
+constexpr std::int64_t CompressedFramesPerByte = 8;
+
+struct FileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
+
+// Opens a regular file for reading, never waiting on a pipe or a device; -1 for anything else.
+int OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::int64_t BytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0; // compressed
+    }
+}
+
+// The most frames that a file of this size can hold.
+std::int64_t FrameBound(const SF_INFO& info, std::int64_t fileSize) {
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const std::int64_t bytes = BytesPerSample(info.format);
+    if (bytes > 0 && major != SF_FORMAT_FLAC)
+        return fileSize / (bytes * info.channels);
+    return fileSize * CompressedFramesPerByte;
+}
+
+sf_count_t ReadBlock(SNDFILE* file, float* data, sf_count_t frames) {
+    return sf_readf_float(file, data, frames);
+}
+
+// Appends the first channels of every frame, and returns the frames read.
+template <typename T>
+std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::vector<T>& data) {
+    std::vector<T> block(static_cast<std::size_t>(BlockFrames * info.channels));
+    std::int64_t frames = 0;
+    sf_count_t read = 0;
+    while ((read = ReadBlock(file, block.data(), BlockFrames)) > 0) {
+        if (info.channels == channels) {
+            data.insert(data.end(), block.begin(), block.begin() + read * channels);
+        } else {
+            for (sf_count_t f = 0; f < read; ++f)
+                for (int c = 0; c < channels; ++c)
+                    data.push_back(block[static_cast<std::size_t>(f * info.channels + c)]);
+        }
+        frames += read;
+    }
+    return frames;
+}
+
+void ReadLoop(SNDFILE* file, SampleData& sample) {
+    SF_INSTRUMENT instrument = {};
+    if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) != SF_TRUE ||
+        instrument.loop_count < 1 || instrument.loops[0].mode == SF_LOOP_NONE)
+        return;
+    // libsndfile gives the end one past the loop's last frame.
+    sample.loopStart = instrument.loops[0].start;
+    sample.loopEnd = static_cast<std::int64_t>(instrument.loops[0].end) - 1;
+    sample.hasLoop = sample.loopStart >= 0 && sample.loopEnd > sample.loopStart &&
+                     sample.loopEnd < sample.frames;
+}
+
+void Read(const std::string& path, SampleData& sample) {
+    const int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return;
+    struct stat status = {};
+    ::fstat(fd, &status);
+    SF_INFO info = {};
+    SoundFile file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+    if (!file || info.channels < 1 || info.frames < 1 || info.samplerate < 1)
+        return;
+    const int channels = std::min(info.channels, 2);
+    const std::int64_t expected =
+        std::min<std::int64_t>(info.frames, FrameBound(info, status.st_size));
+    const auto pad = static_cast<std::size_t>(SampleData::PadFrames * channels);
+    sample.data.reserve(static_cast<std::size_t>(expected * channels) + 2 * pad);
+    sample.data.assign(pad, 0.0f);
+    sample.frames = ReadFrames(file.get(), info, channels, sample.data);
+    if (sample.frames < 1)
+        return;
+    sample.data.insert(sample.data.end(), pad, 0.0f);
+    if (sample.data.capacity() > sample.data.size())
+        sample.data.shrink_to_fit();
+    ReadLoop(file.get(), sample);
+    sample.channels = channels;
+    sample.rate = info.samplerate;
+    sample.loaded = true;
+}
+
+} // namespace
 
 SampleData ReadSample(const std::string& path) {
     SampleData sample;
     sample.path = path;
-    SF_INFO info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return sample;
-    if (info.channels < 1 || info.frames < 1 || info.samplerate < 1) {
-        sf_close(file);
-        return sample;
+    try {
+        Read(path, sample);
+    } catch (const std::exception&) {
+        sample.loaded = false;
     }
-    const int channels = std::min(info.channels, 2);
-    std::vector<float> block(static_cast<std::size_t>(info.channels) * 4096);
-    sample.data.assign(static_cast<std::size_t>(SampleData::PadFrames * channels), 0.0f);
-    sample.data.reserve(
-        static_cast<std::size_t>((info.frames + 2 * SampleData::PadFrames) * channels));
-    sf_count_t read = 0;
-    while ((read = sf_readf_float(file, block.data(), 4096)) > 0) {
-        for (sf_count_t f = 0; f < read; ++f)
-            for (int c = 0; c < channels; ++c)
-                sample.data.push_back(block[static_cast<std::size_t>(f * info.channels + c)]);
-        sample.frames += read;
+    if (!sample.loaded) {
+        sample.data = {};
+        sample.frames = 0;
+        sample.hasLoop = false;
     }
-    SF_INSTRUMENT instrument = {};
-    if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE &&
-        instrument.loop_count > 0 && instrument.loops[0].mode != SF_LOOP_NONE) {
-        // libsndfile gives the end one past the loop's last frame.
-        sample.loopStart = instrument.loops[0].start;
-        sample.loopEnd = static_cast<std::int64_t>(instrument.loops[0].end) - 1;
-        sample.hasLoop = sample.loopStart >= 0 && sample.loopEnd > sample.loopStart &&
-                         sample.loopEnd < sample.frames;
-    }
-    sf_close(file);
-    sample.data.resize(
-        sample.data.size() + static_cast<std::size_t>(SampleData::PadFrames * channels), 0.0f);
-    sample.channels = channels;
-    sample.rate = info.samplerate;
-    sample.loaded = sample.frames > 0;
     return sample;
 }

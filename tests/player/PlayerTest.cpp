@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -314,6 +317,74 @@ TEST_F(PlayerTest, MissingSamplesAndFilesAreSilent) {
         player_.NoteOn(61, 127);
         player_.Render(2);
         EXPECT_LT(Peak(L(), 200, player_.Frames()), 1e-6);
+    }
+}
+
+// A FLAC file whose stream header claims the given number of frames.
+void WriteLyingFlac(const std::string& path, std::uint64_t frames) {
+    WriteWave(path, {.frequency = 441.0, .format = SF_FORMAT_FLAC});
+    std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
+    // The total is the low 36 bits of the 64 bits at byte 18.
+    std::uint64_t field = 0;
+    for (int i = 0; i < 8; ++i)
+        field = field << 8 | static_cast<unsigned char>(bytes[18 + i]);
+    field = (field & ~((std::uint64_t{1} << 36) - 1)) | frames;
+    for (int i = 7; i >= 0; --i, field >>= 8)
+        bytes[static_cast<std::size_t>(18 + i)] = static_cast<char>(field & 0xFF);
+    WriteFile(path, bytes);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool plays; // what the file really holds
+};
+
+TEST_F(PlayerTest, DamagedSamplesSilenceOnlyTheirRegions) {
+    Wave("good.wav", {.frequency = 441.0});
+    const DamageCase cases[] = {
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         false},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+        {"bytes that are no sound",
+         [](const std::string& p) {
+             WriteFile(p, std::string("RIFF\x10\0\0\0WAVEdata garbage garbage", 32));
+         },
+         false},
+        {"no frames", [](const std::string& p) { WriteWave(p, {.seconds = 0.0}); }, false},
+        {"a FLAC claiming 2^31 frames",
+         [](const std::string& p) { WriteLyingFlac(p, std::uint64_t{1} << 31); }, true},
+        {"a FLAC claiming 2^36 - 1 frames",
+         [](const std::string& p) { WriteLyingFlac(p, (std::uint64_t{1} << 36) - 1); }, true},
+        {"a WAV cut short",
+         [](const std::string& p) {
+             WriteWave(p, {.frequency = 441.0});
+             std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+         },
+         true},
+    };
+    int n = 0;
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "damaged" + std::to_string(++n);
+        c.make(folder_.Path() + "/" + name);
+        LoadText("<region> key=60 sample=" + name + "\n<region> key=61 sample=good.wav\n");
+        player_.Clear();
+        player_.NoteOn(60, 127);
+        player_.Render(2);
+        player_.Send(0xB0, 120, 0);
+        player_.Render(1);
+        player_.NoteOn(61, 127);
+        player_.Render(2);
+        if (c.plays)
+            EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), 0.0, 0.5);
+        else
+            EXPECT_EQ(Peak(L(), 0, 3 * TestBlock), 0.0);
+        EXPECT_NEAR(SineLevelDb(L(), 3 * TestBlock + 1000, 5 * TestBlock, 0.5), 0.0, 0.5)
+            << "the other region plays";
+        player_.Send(0xB0, 120, 0);
+        player_.Render(1);
     }
 }
 
