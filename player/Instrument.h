@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct SampleData {
@@ -17,15 +18,34 @@ struct SampleData {
     int channels = 1; // 1 or 2
     double rate = 44100.0;
     std::int64_t frames = 0;
-    std::vector<float> data; // interleaved, PadFrames of zeros at both ends
+    // Interleaved frames with PadFrames of zeros at both ends, kept at the file's own resolution:
+    // 8- and 16-bit files in pcm16, the others in pcmFloat. The other one stays empty.
+    std::vector<std::int16_t> pcm16;
+    std::vector<float> pcmFloat;
     // The file's own loop, last frame included.
     bool hasLoop = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
 
-    // One channel of a frame, full scale 1.0; frames from -PadFrames to frames + PadFrames - 1.
-    float Value(std::int64_t frame, int channel) const {
-        return data[static_cast<std::size_t>((frame + PadFrames) * channels + channel)];
+    bool IsShort() const { return !pcm16.empty(); }
+    // Reads one channel's value at a frame as a float, full scale 1.0, for a sample of the given
+    // channels kept as T: std::int16_t when IsShort(), float otherwise. Frames -PadFrames ..
+    // frames + PadFrames - 1 may be read.
+    template <int Channels, typename T> struct FrameReader {
+        const T* base;
+        float operator()(std::int64_t frame, int channel) const {
+            const T value = base[frame * Channels + channel];
+            if constexpr (std::is_same_v<T, std::int16_t>)
+                return static_cast<float>(value) * (1.0f / 32768.0f);
+            else
+                return value;
+        }
+    };
+    template <int Channels, typename T> FrameReader<Channels, T> Reader() const {
+        if constexpr (std::is_same_v<T, std::int16_t>)
+            return {pcm16.data() + PadFrames * Channels};
+        else
+            return {pcmFloat.data() + PadFrames * Channels};
     }
 };
 

@@ -67,13 +67,39 @@ std::int64_t FrameBound(const SF_INFO& info, std::int64_t fileSize) {
     return fileSize * CompressedFramesPerByte;
 }
 
+// Files that decode to at most 16 bits are kept as 16-bit values: half the memory, and the same
+// floats as libsndfile's own conversion gives.
+bool IsShort(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_GSM610:
+        return true;
+    default:
+        return false;
+    }
+}
+
 sf_count_t ReadBlock(SNDFILE* file, float* data, sf_count_t frames) {
     return sf_readf_float(file, data, frames);
 }
 
-// Appends the first channels of every frame, and returns the frames read.
+sf_count_t ReadBlock(SNDFILE* file, std::int16_t* data, sf_count_t frames) {
+    return sf_readf_short(file, data, frames);
+}
+
+// Reads the first channels of every frame into data, padded at both ends; returns the frames.
 template <typename T>
-std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::vector<T>& data) {
+std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::int64_t expected,
+                        std::vector<T>& data) {
+    const auto pad = static_cast<std::size_t>(SampleData::PadFrames * channels);
+    data.reserve(static_cast<std::size_t>(expected * channels) + 2 * pad);
+    data.assign(pad, T{});
     std::vector<T> block(static_cast<std::size_t>(BlockFrames * info.channels));
     std::int64_t frames = 0;
     sf_count_t read = 0;
@@ -87,6 +113,10 @@ std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::v
         }
         frames += read;
     }
+    data.insert(data.end(), pad, T{});
+    // Only a header that claimed too few frames leaves room over.
+    if (data.capacity() > data.size())
+        data.shrink_to_fit();
     return frames;
 }
 
@@ -115,15 +145,11 @@ void Read(const std::string& path, SampleData& sample) {
     const int channels = std::min(info.channels, 2);
     const std::int64_t expected =
         std::min<std::int64_t>(info.frames, FrameBound(info, status.st_size));
-    const auto pad = static_cast<std::size_t>(SampleData::PadFrames * channels);
-    sample.data.reserve(static_cast<std::size_t>(expected * channels) + 2 * pad);
-    sample.data.assign(pad, 0.0f);
-    sample.frames = ReadFrames(file.get(), info, channels, sample.data);
+    sample.frames = IsShort(info.format)
+                        ? ReadFrames(file.get(), info, channels, expected, sample.pcm16)
+                        : ReadFrames(file.get(), info, channels, expected, sample.pcmFloat);
     if (sample.frames < 1)
         return;
-    sample.data.insert(sample.data.end(), pad, 0.0f);
-    if (sample.data.capacity() > sample.data.size())
-        sample.data.shrink_to_fit();
     ReadLoop(file.get(), sample);
     sample.channels = channels;
     sample.rate = info.samplerate;
@@ -141,7 +167,8 @@ SampleData ReadSample(const std::string& path) {
         sample.loaded = false;
     }
     if (!sample.loaded) {
-        sample.data = {};
+        sample.pcm16 = {};
+        sample.pcmFloat = {};
         sample.frames = 0;
         sample.hasLoop = false;
     }

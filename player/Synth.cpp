@@ -358,16 +358,23 @@ void Synth::RenderVoices(float* left, float* right, int frames) noexcept {
     for (Voice& voice : voices_) {
         if (!voice.active)
             continue;
-        if (voice.sample->channels == 2)
-            RenderVoice<2>(voice, left, right, frames);
-        else
-            RenderVoice<1>(voice, left, right, frames);
+        const bool stereo = voice.sample->channels == 2;
+        if (voice.sample->IsShort()) {
+            if (stereo)
+                RenderVoice<2, std::int16_t>(voice, left, right, frames);
+            else
+                RenderVoice<1, std::int16_t>(voice, left, right, frames);
+        } else if (stereo) {
+            RenderVoice<2, float>(voice, left, right, frames);
+        } else {
+            RenderVoice<1, float>(voice, left, right, frames);
+        }
     }
 }
 
-template <int Channels>
+template <int Channels, typename Storage>
 void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noexcept {
-    const SampleData& sample = *voice.sample;
+    const auto read = voice.sample->Reader<Channels, Storage>();
     const std::int64_t loopLength = voice.loopEnd - voice.loopStart + 1;
     for (int i = 0; i < frames; ++i) {
         if (!voice.looping && voice.pos > static_cast<double>(voice.end)) {
@@ -383,8 +390,7 @@ void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noe
                     j = voice.loopStart + (j - voice.loopStart) % loopLength;
         float out[2];
         for (int c = 0; c < Channels; ++c)
-            out[c] = Hermite(sample.Value(at[0], c), sample.Value(at[1], c), sample.Value(at[2], c),
-                             sample.Value(at[3], c), t);
+            out[c] = Hermite(read(at[0], c), read(at[1], c), read(at[2], c), read(at[3], c), t);
         if (voice.filterStages) {
             for (int c = 0; c < Channels; ++c)
                 for (int s = 0; s < voice.filterStages; ++s)

@@ -97,7 +97,7 @@ private:
     void ReleaseVoice(Voice& voice, std::int64_t frames) noexcept;
     void SetUpFilter(Voice& voice, double rate) noexcept;
     void RenderVoices(float* left, float* right, int frames) noexcept;
-    template <int Channels>
+    template <int Channels, typename Storage>
     void RenderVoice(Voice& voice, float* left, float* right, int frames) noexcept;
 
     std::atomic<double> rate_{44100.0};

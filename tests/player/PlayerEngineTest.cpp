@@ -1,8 +1,12 @@
+#include "player/SampleReader.h"
 #include "player/SfzPlayer.h"
 #include "player/SfzText.h"
 #include "tests/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <functional>
 
 namespace {
 
@@ -70,6 +74,48 @@ TEST(SfzTextTest, ParsesNotesAndNumbers) {
     EXPECT_EQ(ParseNumber("-1.5"), -1.5);
     EXPECT_EQ(ParseNumber("+3"), 3.0);
     EXPECT_EQ(ParseNumber("x"), std::nullopt);
+}
+
+struct StorageCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    int channels;
+    bool short16; // kept as 16-bit values, else as floats
+};
+
+// A sample takes the memory of its frames at their own resolution, whatever its header claims.
+TEST(SampleReaderTest, KeepsFramesAtTheirOwnResolution) {
+    auto wave = [](int format, int channels) {
+        return [=](const std::string& path) {
+            WriteWave(path, {.channels = channels, .format = format});
+        };
+    };
+    const StorageCase cases[] = {
+        {"16-bit WAV", wave(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2), 2, true},
+        {"8-bit WAV", wave(SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1), 1, true},
+        {"16-bit FLAC", wave(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1), 1, true},
+        {"24-bit WAV", wave(SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1), 1, false},
+        {"float WAV, four channels", wave(0, 4), 2, false},
+        {"Ogg Vorbis", wave(SF_FORMAT_OGG, 1), 1, false},
+        {"FLAC claiming 2^35 frames",
+         [](const std::string& path) { WriteLyingFlac(path, std::uint64_t{1} << 35); }, 1, false},
+    };
+    ScratchFolder folder;
+    for (const StorageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/sample";
+        c.make(path);
+        const SampleData sample = ReadSample(path);
+        ASSERT_TRUE(sample.loaded);
+        EXPECT_EQ(sample.channels, c.channels);
+        EXPECT_NEAR(static_cast<double>(sample.frames), TestRate, 1.0);
+        const std::size_t values =
+            static_cast<std::size_t>((sample.frames + 2 * SampleData::PadFrames) * c.channels);
+        const auto& used = c.short16 ? sample.pcm16.size() : sample.pcmFloat.size();
+        EXPECT_EQ(used, values);
+        EXPECT_EQ(c.short16 ? sample.pcm16.capacity() : sample.pcmFloat.capacity(), values);
+        EXPECT_EQ(c.short16 ? sample.pcmFloat.capacity() : sample.pcm16.capacity(), 0u);
+    }
 }
 
 VstIntPtr QuietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {

@@ -19,9 +19,13 @@ void WriteWave(const std::string& path, const WaveParams& wave) {
     SF_INFO info = {};
     info.samplerate = wave.rate;
     info.channels = wave.channels;
-    info.format = wave.format ? wave.format | (wave.format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS
-                                                                            : SF_FORMAT_PCM_24)
-                              : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    if (wave.format & SF_FORMAT_SUBMASK)
+        info.format = wave.format;
+    else if (wave.format)
+        info.format =
+            wave.format | (wave.format == SF_FORMAT_OGG ? SF_FORMAT_VORBIS : SF_FORMAT_PCM_24);
+    else
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
@@ -48,6 +52,21 @@ void WriteWave(const std::string& path, const WaveParams& wave) {
     }
     sf_writef_float(file, data.data(), frames);
     sf_close(file);
+}
+
+void WriteLyingFlac(const std::string& path, std::uint64_t frames) {
+    WriteWave(path, {.frequency = 441.0, .format = SF_FORMAT_FLAC});
+    std::string bytes = ReadFile(path);
+    if (bytes.compare(0, 4, "fLaC") != 0)
+        throw std::runtime_error("not a FLAC file: " + path);
+    // The total is the low 36 bits of the 64 bits at byte 18.
+    std::uint64_t field = 0;
+    for (int i = 0; i < 8; ++i)
+        field = field << 8 | static_cast<unsigned char>(bytes[18 + i]);
+    field = (field & ~((std::uint64_t{1} << 36) - 1)) | frames;
+    for (int i = 7; i >= 0; --i, field >>= 8)
+        bytes[static_cast<std::size_t>(18 + i)] = static_cast<char>(field & 0xFF);
+    WriteFile(path, bytes);
 }
 
 namespace {

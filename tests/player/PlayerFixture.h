@@ -28,12 +28,14 @@ struct WaveParams {
     double seconds = 1.0;
     int rate = TestRate;
     int channels = 1;
-    int format = 0;              // libsndfile major format; 0 for WAV
+    int format = 0;              // libsndfile format: 24-bit without a subformat; 0 for float WAV
     std::int64_t loopStart = -1; // a loop stored in the file, last frame included
     std::int64_t loopEnd = -1;
 };
 
 void WriteWave(const std::string& path, const WaveParams& wave);
+// A one-second FLAC file whose stream header claims the given number of frames.
+void WriteLyingFlac(const std::string& path, std::uint64_t frames);
 
 // Drives a plug-in as the host does: open at 44100 Hz for blocks of 4096 frames, events by
 // effProcessEvents before the block they belong to, blocks by the accumulating process call.

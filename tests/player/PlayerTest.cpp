@@ -320,21 +320,6 @@ TEST_F(PlayerTest, MissingSamplesAndFilesAreSilent) {
     }
 }
 
-// A FLAC file whose stream header claims the given number of frames.
-void WriteLyingFlac(const std::string& path, std::uint64_t frames) {
-    WriteWave(path, {.frequency = 441.0, .format = SF_FORMAT_FLAC});
-    std::string bytes = ReadFile(path);
-    ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
-    // The total is the low 36 bits of the 64 bits at byte 18.
-    std::uint64_t field = 0;
-    for (int i = 0; i < 8; ++i)
-        field = field << 8 | static_cast<unsigned char>(bytes[18 + i]);
-    field = (field & ~((std::uint64_t{1} << 36) - 1)) | frames;
-    for (int i = 7; i >= 0; --i, field >>= 8)
-        bytes[static_cast<std::size_t>(18 + i)] = static_cast<char>(field & 0xFF);
-    WriteFile(path, bytes);
-}
-
 struct DamageCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -385,6 +370,77 @@ TEST_F(PlayerTest, DamagedSamplesSilenceOnlyTheirRegions) {
             << "the other region plays";
         player_.Send(0xB0, 120, 0);
         player_.Render(1);
+    }
+}
+
+// Writes 16-bit values as they stand in the given format; a float file gets them scaled by 2^-15.
+void WritePcm(const std::string& path, int format, int channels,
+              const std::vector<std::int16_t>& values) {
+    SF_INFO info = {};
+    info.samplerate = TestRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(values.size()) / channels;
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+        std::vector<float> scaled(values.begin(), values.end());
+        for (float& value : scaled)
+            value /= 32768.0f;
+        sf_writef_float(file, scaled.data(), frames);
+    } else {
+        sf_writef_short(file, values.data(), frames);
+    }
+    sf_close(file);
+}
+
+struct ResolutionCase {
+    const char* name;
+    int format;
+    int channels;
+    int step; // the format's resolution in 16-bit units
+};
+
+// 16-bit and 8-bit files are kept at their own resolution; they play exactly as the same values
+// read from a float file.
+TEST_F(PlayerTest, ShortSamplesPlayExactlyAsFloatOnes) {
+    const ResolutionCase cases[] = {
+        {"16-bit WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1},
+        {"16-bit stereo WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1},
+        {"16-bit FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 1},
+        {"16-bit AIFF", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 1},
+        {"8-bit WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 256},
+    };
+    for (const ResolutionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A sine with a little noise from a fixed seed, on the format's grid.
+        std::vector<std::int16_t> values(static_cast<std::size_t>(TestRate * c.channels));
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double x = 20000.0 * std::sin(2.0 * M_PI * 441.0 * static_cast<double>(i) /
+                                                (TestRate * c.channels)) +
+                             static_cast<double>(seed >> 22) - 512.0;
+            values[i] = static_cast<std::int16_t>(std::lround(x / c.step) * c.step);
+        }
+        WritePcm(folder_.Path() + "/short", c.format, c.channels, values);
+        WritePcm(folder_.Path() + "/float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.channels,
+                 values);
+        std::vector<float> output[2][2];
+        for (int i = 0; i < 2; ++i) {
+            LoadText(std::string("<region> pitch_keycenter=60 tune=13 sample=") +
+                     (i == 0 ? "short" : "float.wav") + "\n");
+            player_.Clear();
+            player_.NoteOn(62, 100);
+            player_.Render(3);
+            player_.Send(0xB0, 120, 0);
+            player_.Render(1);
+            output[i][0] = L();
+            output[i][1] = R();
+        }
+        EXPECT_GT(Peak(output[0][0], 0, TestBlock), 0.3);
+        EXPECT_TRUE(output[0][0] == output[1][0]);
+        EXPECT_TRUE(output[0][1] == output[1][1]);
     }
 }
 
