@@ -1,6 +1,5 @@
 #include "player/InstrumentLoader.h"
 
-#include "player/SampleReader.h"
 #include "player/SfzText.h"
 
 #include <algorithm>
@@ -182,7 +181,8 @@ void ResolveLoop(const OpcodeList& ops, const SampleData& sample, RegionDesc& r)
 
 } // namespace
 
-std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder) {
+std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder,
+                                            SampleCache& samples) {
     auto instrument = std::make_unique<Instrument>();
     std::unordered_map<std::string, int> sampleIndex;
     for (const SfzRegionText& region : ScanSfzText(text)) {
@@ -194,7 +194,7 @@ std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::st
         auto [it, added] =
             sampleIndex.try_emplace(path, static_cast<int>(instrument->samples.size()));
         if (added) {
-            instrument->samples.push_back(std::make_shared<const SampleData>(ReadSample(path)));
+            instrument->samples.push_back(samples.Get(path));
             ++(instrument->samples.back()->loaded ? instrument->samplesLoaded
                                                   : instrument->samplesMissing);
         }
@@ -207,7 +207,7 @@ std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::st
     return instrument;
 }
 
-std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath) {
+std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath, SampleCache& samples) {
     std::string text;
     std::error_code error;
     if (std::filesystem::is_regular_file(sfzPath, error) &&
@@ -217,7 +217,7 @@ std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath) {
         content << file.rdbuf();
         text = std::move(content).str();
     }
-    std::unique_ptr<Instrument> instrument = BuildInstrument(text, FolderOf(sfzPath));
+    std::unique_ptr<Instrument> instrument = BuildInstrument(text, FolderOf(sfzPath), samples);
     instrument->path = sfzPath;
     return instrument;
 }

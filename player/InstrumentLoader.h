@@ -5,11 +5,14 @@
 // unreadable sample leaves its regions silent.
 
 #include "player/Instrument.h"
+#include "player/SampleCache.h"
 
 #include <memory>
 #include <string>
 
-std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath);
+// Samples come from the cache, which keeps the ones read.
+std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath, SampleCache& samples);
 
 // Builds the instrument from .sfz text whose sample names are resolved against folder.
-std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder);
+std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder,
+                                            SampleCache& samples);

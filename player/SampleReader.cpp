@@ -23,12 +23,17 @@ struct FileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, FileCloser>;
 
+FileStamp Stamp(const struct stat& status) {
+    return {static_cast<std::int64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                status.st_mtim.tv_nsec};
+}
+
 // Opens a regular file for reading, never waiting on a pipe or a device; -1 for anything else.
-int OpenRegularFile(const std::string& path) {
+int OpenRegularFile(const std::string& path, struct stat& status) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat status = {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
@@ -96,7 +101,7 @@ sf_count_t ReadBlock(SNDFILE* file, std::int16_t* data, sf_count_t frames) {
 // Reads the first channels of every frame into data, padded at both ends; returns the frames.
 template <typename T>
 std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::int64_t expected,
-                        std::vector<T>& data) {
+                        const std::atomic<bool>* cancel, std::vector<T>& data) {
     const auto pad = static_cast<std::size_t>(SampleData::PadFrames * channels);
     data.reserve(static_cast<std::size_t>(expected * channels) + 2 * pad);
     data.assign(pad, T{});
@@ -104,6 +109,8 @@ std::int64_t ReadFrames(SNDFILE* file, const SF_INFO& info, int channels, std::i
     std::int64_t frames = 0;
     sf_count_t read = 0;
     while ((read = ReadBlock(file, block.data(), BlockFrames)) > 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return 0;
         if (info.channels == channels) {
             data.insert(data.end(), block.begin(), block.begin() + read * channels);
         } else {
@@ -132,12 +139,14 @@ void ReadLoop(SNDFILE* file, SampleData& sample) {
                      sample.loopEnd < sample.frames;
 }
 
-void Read(const std::string& path, SampleData& sample) {
-    const int fd = OpenRegularFile(path);
+void Read(const std::string& path, std::optional<FileStamp>* stamp, const std::atomic<bool>* cancel,
+          SampleData& sample) {
+    struct stat status = {};
+    const int fd = OpenRegularFile(path, status);
     if (fd < 0)
         return;
-    struct stat status = {};
-    ::fstat(fd, &status);
+    if (stamp)
+        *stamp = Stamp(status);
     SF_INFO info = {};
     SoundFile file(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     if (!file || info.channels < 1 || info.frames < 1 || info.samplerate < 1)
@@ -146,8 +155,8 @@ void Read(const std::string& path, SampleData& sample) {
     const std::int64_t expected =
         std::min<std::int64_t>(info.frames, FrameBound(info, status.st_size));
     sample.frames = IsShort(info.format)
-                        ? ReadFrames(file.get(), info, channels, expected, sample.pcm16)
-                        : ReadFrames(file.get(), info, channels, expected, sample.pcmFloat);
+                        ? ReadFrames(file.get(), info, channels, expected, cancel, sample.pcm16)
+                        : ReadFrames(file.get(), info, channels, expected, cancel, sample.pcmFloat);
     if (sample.frames < 1)
         return;
     ReadLoop(file.get(), sample);
@@ -158,11 +167,21 @@ void Read(const std::string& path, SampleData& sample) {
 
 } // namespace
 
-SampleData ReadSample(const std::string& path) {
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return Stamp(status);
+}
+
+SampleData ReadSample(const std::string& path, std::optional<FileStamp>* stamp,
+                      const std::atomic<bool>* cancel) {
     SampleData sample;
     sample.path = path;
+    if (stamp)
+        stamp->reset();
     try {
-        Read(path, sample);
+        Read(path, stamp, cancel, sample);
     } catch (const std::exception&) {
         sample.loaded = false;
     }

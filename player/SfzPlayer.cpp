@@ -158,7 +158,8 @@ void SfzPlayer::SetChunk(const char* data, VstIntPtr size) {
 
     std::unique_ptr<Instrument> instrument;
     try {
-        instrument = LoadInstrument(path_);
+        instrument = LoadInstrument(path_, samples_);
+        samples_.KeepOnly(*instrument);
     } catch (...) {
         instrument.reset(new (std::nothrow) Instrument);
         if (!instrument)

@@ -14,6 +14,7 @@
 
 #include "platform/vst/Vst2.h"
 #include "player/Instrument.h"
+#include "player/SampleCache.h"
 #include "player/StatusView.h"
 #include "player/Synth.h"
 
@@ -60,6 +61,7 @@ private:
     std::vector<char> chunk_;
     std::string path_;
     int regions_ = 0, samplesLoaded_ = 0, samplesMissing_ = 0;
+    SampleCache samples_;
     StatusView view_;
     ERect rect_ = {0, 0, StatusView::Height, StatusView::Width};
     // Handed from the loading thread to the audio thread, and back.

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ParseNumber(value);
         }
     // Sample names resolve into a folder that does not exist: only the description is built.
-    BuildInstrument(text, "/nonexistent-zumar-fuzz/");
+    SampleCache samples;
+    BuildInstrument(text, "/nonexistent-zumar-fuzz/", samples);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -504,6 +505,28 @@ TEST_F(PlayerTest, LoadingReplacesTheInstrumentCleanly) {
     player_.NoteOn(60, 127);
     player_.Render(2);
     EXPECT_NEAR(Cents(MeasureFrequency(L(), 4 * TestBlock + 500, 6 * TestBlock), 880.0), 0.0, 1.0);
+}
+
+TEST_F(PlayerTest, ReloadingReadsOnlyTheSamplesThatChanged) {
+    const std::string sample = Wave("a.wav", {.frequency = 441.0});
+    const auto clock = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(sample, clock - std::chrono::hours(1));
+    auto pitchAfterLoading = [&](const std::string& text) {
+        LoadText(text);
+        player_.Clear();
+        player_.NoteOn(60, 127);
+        player_.Render(2);
+        player_.Send(0xB0, 120, 0);
+        player_.Render(1);
+        return MeasureFrequency(L(), 1000, 2 * TestBlock);
+    };
+    EXPECT_NEAR(pitchAfterLoading("<region> sample=a.wav\n"), 441.0, 1.0);
+    // Other content of the same size and time is taken for the same file.
+    Wave("a.wav", {.frequency = 882.0});
+    std::filesystem::last_write_time(sample, clock - std::chrono::hours(1));
+    EXPECT_NEAR(pitchAfterLoading("<region> sample=a.wav volume=-1\n"), 441.0, 1.0);
+    std::filesystem::last_write_time(sample, clock - std::chrono::minutes(30));
+    EXPECT_NEAR(pitchAfterLoading("<region> sample=a.wav volume=-1\n"), 882.0, 1.0);
 }
 
 TEST_F(PlayerTest, EditorDoesNothingWithoutADisplay) {

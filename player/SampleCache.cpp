@@ -1,0 +1,39 @@
+#include "player/SampleCache.h"
+
+#include <chrono>
+#include <unordered_set>
+
+namespace {
+
+std::int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::shared_ptr<const SampleData> SampleCache::Get(const std::string& path) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    auto it = entries_.find(path);
+    if (it != entries_.end() && stamp && it->second.stamp == *stamp)
+        return it->second.sample;
+    if (it != entries_.end())
+        entries_.erase(it);
+
+    const std::int64_t started = NowNanoseconds();
+    std::optional<FileStamp> read;
+    auto sample = std::make_shared<const SampleData>(ReadSample(path, &read, cancel_));
+    if (read && read->modified < started - SettleNanoseconds &&
+        !(cancel_ && cancel_->load(std::memory_order_relaxed)))
+        entries_[path] = {*read, sample};
+    return sample;
+}
+
+void SampleCache::KeepOnly(const Instrument& instrument) {
+    std::unordered_set<const SampleData*> used;
+    for (const auto& sample : instrument.samples)
+        used.insert(sample.get());
+    std::erase_if(entries_,
+                  [&](const auto& entry) { return !used.contains(entry.second.sample.get()); });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Samples read before, kept by path, so that loading an instrument again reads only the sample
+// files that changed. Loading thread only.
+
+#include "player/Instrument.h"
+#include "player/SampleReader.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class SampleCache {
+public:
+    // A file changed this shortly before it is read may change again within the same tick of
+    // its modification time, unseen: such a sample is not kept.
+    static constexpr std::int64_t SettleNanoseconds = 2'000'000'000;
+
+    // Reading stops, and nothing is kept, once cancel becomes true.
+    explicit SampleCache(const std::atomic<bool>* cancel = nullptr) : cancel_(cancel) {}
+
+    // The sample of the file at path: the one read before while the file has the size and
+    // modification time it had then, otherwise read anew. Never null.
+    std::shared_ptr<const SampleData> Get(const std::string& path);
+    // Forgets every sample that the instrument does not use.
+    void KeepOnly(const Instrument& instrument);
+
+private:
+    struct Entry {
+        FileStamp stamp;
+        std::shared_ptr<const SampleData> sample;
+    };
+
+    const std::atomic<bool>* cancel_;
+    std::unordered_map<std::string, Entry> entries_;
+};
