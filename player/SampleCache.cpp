@@ -14,6 +14,12 @@ std::int64_t NowNanoseconds() {
 } // namespace
 
 std::shared_ptr<const SampleData> SampleCache::Get(const std::string& path) {
+    given_.fetch_add(1, std::memory_order_relaxed);
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        SampleData unread;
+        unread.path = path;
+        return std::make_shared<const SampleData>(std::move(unread));
+    }
     const std::optional<FileStamp> stamp = StampOf(path);
     auto it = entries_.find(path);
     if (it != entries_.end() && stamp && it->second.stamp == *stamp)

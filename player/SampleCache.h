@@ -1,7 +1,7 @@
 #pragma once
 
 // Samples read before, kept by path, so that loading an instrument again reads only the sample
-// files that changed. Loading thread only.
+// files that changed. Loading thread only, except where noted.
 
 #include "player/Instrument.h"
 #include "player/SampleReader.h"
@@ -25,6 +25,9 @@ public:
     std::shared_ptr<const SampleData> Get(const std::string& path);
     // Forgets every sample that the instrument does not use.
     void KeepOnly(const Instrument& instrument);
+    // Any thread: the samples given out since the count was last reset.
+    int Given() const { return given_.load(std::memory_order_relaxed); }
+    void ResetCount() { given_.store(0, std::memory_order_relaxed); }
 
 private:
     struct Entry {
@@ -34,4 +37,5 @@ private:
 
     const std::atomic<bool>* cancel_;
     std::unordered_map<std::string, Entry> entries_;
+    std::atomic<int> given_{0};
 };

@@ -61,6 +61,14 @@ SfzPlayer::SfzPlayer(audioMasterCallback) : chunk_(ChunkSize, 0) {
 }
 
 SfzPlayer::~SfzPlayer() {
+    {
+        std::lock_guard lock(loadLock_);
+        closing_ = true;
+        cancel_.store(true, std::memory_order_relaxed);
+    }
+    loadWake_.notify_one();
+    if (loader_.joinable())
+        loader_.join();
     view_.Close();
     delete pending_.exchange(nullptr);
     delete retired_.exchange(nullptr);
@@ -122,7 +130,7 @@ VstIntPtr SfzPlayer::Dispatch(VstInt32 opcode, VstInt32, VstIntPtr value, void* 
         return 0;
     case effIdle:
         CollectRetired();
-        return 0;
+        return Loading() ? 1 : 0;
     case effGetPlugCategory:
         return kPlugCategSynth;
     case effGetEffectName:
@@ -155,35 +163,97 @@ void SfzPlayer::SetChunk(const char* data, VstIntPtr size) {
     chunk_.assign(std::max(ChunkSize, ChunkPathOffset + path_.size() + 1), 0);
     std::memcpy(chunk_.data(), "rsfz", 4);
     std::memcpy(chunk_.data() + ChunkPathOffset, path_.data(), path_.size());
-
-    std::unique_ptr<Instrument> instrument;
-    try {
-        instrument = LoadInstrument(path_, samples_);
-        samples_.KeepOnly(*instrument);
-    } catch (...) {
-        instrument.reset(new (std::nothrow) Instrument);
-        if (!instrument)
-            return;
+    {
+        std::lock_guard lock(loadLock_);
+        request_ = path_;
+        cancel_.store(true, std::memory_order_relaxed);
     }
-    regions_ = static_cast<int>(instrument->regions.size());
-    samplesLoaded_ = instrument->samplesLoaded;
-    samplesMissing_ = instrument->samplesMissing;
-    // One the audio thread has not taken yet was never seen by it.
-    delete pending_.exchange(instrument.release(), std::memory_order_acq_rel);
+    loadWake_.notify_one();
+    if (!loader_.joinable())
+        loader_ = std::thread(&SfzPlayer::LoadLoop, this);
 }
 
 void SfzPlayer::CollectRetired() {
-    delete retired_.exchange(nullptr, std::memory_order_acq_rel);
+    std::unique_ptr<Instrument> retired(retired_.exchange(nullptr, std::memory_order_acq_rel));
+    if (!retired)
+        return;
+    {
+        std::lock_guard lock(loadLock_);
+        toFree_.push_back(std::move(retired));
+    }
+    loadWake_.notify_one();
+}
+
+bool SfzPlayer::Loading() const {
+    std::lock_guard lock(loadLock_);
+    return request_ || loading_;
+}
+
+void SfzPlayer::LoadLoop() {
+    std::unique_lock lock(loadLock_);
+    for (;;) {
+        loadWake_.wait(lock, [this] { return closing_ || request_ || !toFree_.empty(); });
+        if (!toFree_.empty()) {
+            // Freeing a large instrument takes a while: never while the GUI may wait for the lock.
+            std::vector<std::unique_ptr<Instrument>> garbage = std::move(toFree_);
+            toFree_.clear();
+            lock.unlock();
+            garbage.clear();
+            lock.lock();
+            continue;
+        }
+        if (closing_)
+            return;
+        const std::string path = std::move(*request_);
+        request_.reset();
+        cancel_.store(false, std::memory_order_relaxed);
+        loading_ = true;
+        lock.unlock();
+
+        std::unique_ptr<Instrument> instrument = Load(path);
+        std::unique_ptr<Instrument> unseen;
+        lock.lock();
+        loading_ = false;
+        if (instrument && !request_ && !closing_) {
+            loadedPath_ = path;
+            regions_ = static_cast<int>(instrument->regions.size());
+            samplesLoaded_ = instrument->samplesLoaded;
+            samplesMissing_ = instrument->samplesMissing;
+            // One the audio thread has not taken yet was never seen by it.
+            unseen.reset(pending_.exchange(instrument.release(), std::memory_order_acq_rel));
+        }
+        lock.unlock();
+        unseen.reset();
+        instrument.reset(); // superseded
+        lock.lock();
+    }
+}
+
+std::unique_ptr<Instrument> SfzPlayer::Load(const std::string& path) noexcept {
+    samples_.ResetCount();
+    try {
+        std::unique_ptr<Instrument> instrument = LoadInstrument(path, samples_);
+        if (!cancel_.load(std::memory_order_relaxed))
+            samples_.KeepOnly(*instrument);
+        return instrument;
+    } catch (...) {
+        return std::unique_ptr<Instrument>(new (std::nothrow) Instrument);
+    }
 }
 
 std::vector<std::string> SfzPlayer::StatusLines() const {
-    return {
-        "Instrument: " + (path_.empty() ? std::string("(none)") : path_),
+    std::lock_guard lock(loadLock_);
+    std::vector<std::string> lines = {
+        "Instrument: " + (loadedPath_.empty() ? std::string("(none)") : loadedPath_),
         "Regions: " + std::to_string(regions_),
         "Samples loaded: " + std::to_string(samplesLoaded_) +
             ", missing: " + std::to_string(samplesMissing_),
         "Voices sounding: " + std::to_string(synth_.SoundingVoices()),
     };
+    if (request_ || loading_)
+        lines.insert(lines.end() - 1,
+                     "Loading: " + path_ + ", samples read: " + std::to_string(samples_.Given()));
+    return lines;
 }
 
 void SfzPlayer::TakePending() noexcept {
@@ -192,7 +262,7 @@ void SfzPlayer::TakePending() noexcept {
             return;
         Instrument* empty = nullptr;
         if (!retired_.compare_exchange_strong(empty, draining_, std::memory_order_acq_rel))
-            return; // the loading thread has not collected the last one yet
+            return; // the last one has not been collected yet
         draining_ = nullptr;
     }
     Instrument* next = pending_.exchange(nullptr, std::memory_order_acq_rel);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +68,8 @@ struct Setup {
         std::vector<char> chunk(1056 + path.size() + 1, 0);
         std::memcpy(chunk.data() + 1056, path.c_str(), path.size());
         Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+        while (player->Loading())
+            std::this_thread::yield();
     }
     ~Setup() {
         Dispatch(effClose);

@@ -1,5 +1,7 @@
 #include "tests/player/PlayerFixture.h"
 
+#include "tests/support/Polling.h"
+
 #include <dlfcn.h>
 #include <sndfile.h>
 
@@ -112,10 +114,15 @@ PluginDriver::PluginDriver(PluginDriver&& other) noexcept
 }
 
 PluginDriver::~PluginDriver() {
-    if (effect_)
-        Dispatch(effClose);
+    Close();
     if (library_)
         dlclose(library_);
+}
+
+void PluginDriver::Close() {
+    if (effect_)
+        Dispatch(effClose);
+    effect_ = nullptr;
 }
 
 VstIntPtr PluginDriver::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -124,6 +131,11 @@ VstIntPtr PluginDriver::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr valu
 }
 
 void PluginDriver::Load(const std::string& sfzPath) {
+    SendPath(sfzPath);
+    WaitForLoading();
+}
+
+void PluginDriver::SendPath(const std::string& sfzPath) {
     void* chunk = nullptr;
     const VstIntPtr size = Dispatch(effGetChunk, 1, 0, &chunk);
     std::vector<char> copy(
@@ -133,6 +145,11 @@ void PluginDriver::Load(const std::string& sfzPath) {
     Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(copy.size()), copy.data());
     Dispatch(effSetProgram, 0, 0);
     Dispatch(effMainsChanged, 0, 1);
+}
+
+void PluginDriver::WaitForLoading() {
+    if (!WaitUntil([this] { return Dispatch(effIdle) == 0; }, std::chrono::seconds(30)))
+        throw std::runtime_error("the instrument did not load");
 }
 
 void PluginDriver::Send(int status, int data1, int data2) {

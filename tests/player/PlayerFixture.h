@@ -48,10 +48,17 @@ public:
     ~PluginDriver();
 
     AEffect* Effect() const { return effect_; }
+    // Sends effClose, as the host does last.
+    void Close();
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
-    // The path goes into a copy of the program chunk at byte 1056, as the host writes it.
+    // The path goes into a copy of the program chunk at byte 1056, as the host writes it, and
+    // the calls that follow it.
+    void SendPath(const std::string& sfzPath);
+    // Sends the path and waits until the player has loaded it, so that the next block plays it.
     void Load(const std::string& sfzPath);
+    // Polls effIdle until the player answers that it has nothing left to load.
+    void WaitForLoading();
     void Send(int status, int data1, int data2);
     void NoteOn(int key, int velocity, int channel = 1) {
         Send(0x90 | (channel - 1), key, velocity);

@@ -1,5 +1,6 @@
 #include "player/SfzPlayer.h"
 #include "tests/player/PlayerFixture.h"
+#include "tests/support/Polling.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@ VstIntPtr QuietHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) {
     return 0;
 }
 
-// The loading thread swaps instruments while the audio thread renders notes of them.
+// Instruments are loaded and swapped while the audio thread renders notes of them, and the player
+// is closed while a load may still run.
 TEST(PlayerThreadTest, LoadingWhileRenderingIsClean) {
     ScratchFolder folder;
     WriteWave(folder.Path() + "/a.wav",
@@ -58,18 +60,26 @@ TEST(PlayerThreadTest, LoadingWhileRenderingIsClean) {
         delete[] reinterpret_cast<char*>(list);
     });
 
-    for (int round = 0; round < 30; ++round) {
-        const std::string& path = paths[round % 3];
+    auto load = [&](const std::string& path) {
         std::vector<char> chunk(1056 + path.size() + 1, 0);
         std::memcpy(chunk.data() + 1056, path.c_str(), path.size() + 1);
         effect->dispatcher(effect, effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()),
                            chunk.data(), 0.0f);
+    };
+    for (int round = 0; round < 30; ++round) {
+        load(paths[round % 3]);
+        // Every other load is let finish and taken over; the others are overtaken by the next.
+        if (round % 2 == 1) {
+            EXPECT_TRUE(WaitUntil(
+                [&] { return effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f) == 0; }));
+        }
         const int seen = blocks.load();
         while (blocks.load() < seen + 2)
             std::this_thread::yield();
         effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
         effect->dispatcher(effect, effEditIdle, 0, 0, nullptr, 0.0f);
     }
+    load(paths[0]);
     done = true;
     audio.join();
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
