@@ -19,15 +19,16 @@ struct SampleData {
     double rate = 44100.0;
     std::int64_t frames = 0;
     // Interleaved frames with PadFrames of zeros at both ends, kept at the file's own resolution:
-    // 8- and 16-bit files in pcm16, the others in pcmFloat. The other one stays empty.
-    std::vector<std::int16_t> pcm16;
-    std::vector<float> pcmFloat;
+    // 8- and 16-bit files in pcm16, the others in pcmFloat; the other one is null. Shared by every
+    // instrument that plays this version of the file.
+    std::shared_ptr<const std::vector<std::int16_t>> pcm16;
+    std::shared_ptr<const std::vector<float>> pcmFloat;
     // The file's own loop, last frame included.
     bool hasLoop = false;
     std::int64_t loopStart = 0;
     std::int64_t loopEnd = 0;
 
-    bool IsShort() const { return !pcm16.empty(); }
+    bool IsShort() const { return pcm16 != nullptr; }
     // Reads one channel's value at a frame as a float, full scale 1.0, for a sample of the given
     // channels kept as T: std::int16_t when IsShort(), float otherwise. Frames -PadFrames ..
     // frames + PadFrames - 1 may be read.
@@ -43,9 +44,9 @@ struct SampleData {
     };
     template <int Channels, typename T> FrameReader<Channels, T> Reader() const {
         if constexpr (std::is_same_v<T, std::int16_t>)
-            return {pcm16.data() + PadFrames * Channels};
+            return {pcm16->data() + PadFrames * Channels};
         else
-            return {pcmFloat.data() + PadFrames * Channels};
+            return {pcmFloat->data() + PadFrames * Channels};
     }
 };
 
@@ -82,8 +83,7 @@ struct RegionDesc {
 
 struct Instrument {
     std::string path;
-    // Immutable once read, and shared by the instruments that play them.
-    std::vector<std::shared_ptr<const SampleData>> samples;
+    std::vector<SampleData> samples;
     std::vector<RegionDesc> regions;
     int samplesLoaded = 0;
     int samplesMissing = 0;

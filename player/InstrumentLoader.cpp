@@ -195,11 +195,11 @@ std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::st
             sampleIndex.try_emplace(path, static_cast<int>(instrument->samples.size()));
         if (added) {
             instrument->samples.push_back(samples.Get(path));
-            ++(instrument->samples.back()->loaded ? instrument->samplesLoaded
-                                                  : instrument->samplesMissing);
+            ++(instrument->samples.back().loaded ? instrument->samplesLoaded
+                                                 : instrument->samplesMissing);
         }
         desc.sample = it->second;
-        const SampleData& sample = *instrument->samples[static_cast<std::size_t>(desc.sample)];
+        const SampleData& sample = instrument->samples[static_cast<std::size_t>(desc.sample)];
         if (sample.loaded)
             ResolveLoop(region.opcodes, sample, desc);
         instrument->regions.push_back(desc);
@@ -220,4 +220,14 @@ std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath, SampleCac
     std::unique_ptr<Instrument> instrument = BuildInstrument(text, FolderOf(sfzPath), samples);
     instrument->path = sfzPath;
     return instrument;
+}
+
+std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath) {
+    SampleCache samples;
+    return LoadInstrument(sfzPath, samples);
+}
+
+std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder) {
+    SampleCache samples;
+    return BuildInstrument(text, folder, samples);
 }

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
-// Samples come from the cache, which keeps the ones read.
+// Samples come from the cache, which keeps the ones read; without one, every sample is read.
 std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath, SampleCache& samples);
+std::unique_ptr<Instrument> LoadInstrument(const std::string& sfzPath);
 
 // Builds the instrument from .sfz text whose sample names are resolved against folder.
 std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder,
                                             SampleCache& samples);
+std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder);

@@ -1,6 +1,7 @@
 #include "player/SampleCache.h"
 
 #include <chrono>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -13,12 +14,12 @@ std::int64_t NowNanoseconds() {
 
 } // namespace
 
-std::shared_ptr<const SampleData> SampleCache::Get(const std::string& path) {
+SampleData SampleCache::Get(const std::string& path) {
     given_.fetch_add(1, std::memory_order_relaxed);
     if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
         SampleData unread;
         unread.path = path;
-        return std::make_shared<const SampleData>(std::move(unread));
+        return unread;
     }
     const std::optional<FileStamp> stamp = StampOf(path);
     auto it = entries_.find(path);
@@ -29,7 +30,7 @@ std::shared_ptr<const SampleData> SampleCache::Get(const std::string& path) {
 
     const std::int64_t started = NowNanoseconds();
     std::optional<FileStamp> read;
-    auto sample = std::make_shared<const SampleData>(ReadSample(path, &read, cancel_));
+    SampleData sample = ReadSample(path, &read, cancel_);
     if (read && read->modified < started - SettleNanoseconds &&
         !(cancel_ && cancel_->load(std::memory_order_relaxed)))
         entries_[path] = {*read, sample};
@@ -37,9 +38,8 @@ std::shared_ptr<const SampleData> SampleCache::Get(const std::string& path) {
 }
 
 void SampleCache::KeepOnly(const Instrument& instrument) {
-    std::unordered_set<const SampleData*> used;
-    for (const auto& sample : instrument.samples)
-        used.insert(sample.get());
-    std::erase_if(entries_,
-                  [&](const auto& entry) { return !used.contains(entry.second.sample.get()); });
+    std::unordered_set<std::string_view> used;
+    for (const SampleData& sample : instrument.samples)
+        used.insert(sample.path);
+    std::erase_if(entries_, [&](const auto& entry) { return !used.contains(entry.first); });
 }

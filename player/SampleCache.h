@@ -20,9 +20,9 @@ public:
     // Reading stops, and nothing is kept, once cancel becomes true.
     explicit SampleCache(const std::atomic<bool>* cancel = nullptr) : cancel_(cancel) {}
 
-    // The sample of the file at path: the one read before while the file has the size and
-    // modification time it had then, otherwise read anew. Never null.
-    std::shared_ptr<const SampleData> Get(const std::string& path);
+    // The sample of the file at path: the one read before, sharing its frames, while the file has
+    // the size and modification time it had then; otherwise read anew.
+    SampleData Get(const std::string& path);
     // Forgets every sample that the instrument does not use.
     void KeepOnly(const Instrument& instrument);
     // Any thread: the samples given out since the count was last reset.
@@ -32,7 +32,7 @@ public:
 private:
     struct Entry {
         FileStamp stamp;
-        std::shared_ptr<const SampleData> sample;
+        SampleData sample;
     };
 
     const std::atomic<bool>* cancel_;

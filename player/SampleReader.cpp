@@ -154,9 +154,15 @@ void Read(const std::string& path, std::optional<FileStamp>* stamp, const std::a
     const int channels = std::min(info.channels, 2);
     const std::int64_t expected =
         std::min<std::int64_t>(info.frames, FrameBound(info, status.st_size));
-    sample.frames = IsShort(info.format)
-                        ? ReadFrames(file.get(), info, channels, expected, cancel, sample.pcm16)
-                        : ReadFrames(file.get(), info, channels, expected, cancel, sample.pcmFloat);
+    if (IsShort(info.format)) {
+        std::vector<std::int16_t> data;
+        sample.frames = ReadFrames(file.get(), info, channels, expected, cancel, data);
+        sample.pcm16 = std::make_shared<const std::vector<std::int16_t>>(std::move(data));
+    } else {
+        std::vector<float> data;
+        sample.frames = ReadFrames(file.get(), info, channels, expected, cancel, data);
+        sample.pcmFloat = std::make_shared<const std::vector<float>>(std::move(data));
+    }
     if (sample.frames < 1)
         return;
     ReadLoop(file.get(), sample);
@@ -186,8 +192,8 @@ SampleData ReadSample(const std::string& path, std::optional<FileStamp>* stamp,
         sample.loaded = false;
     }
     if (!sample.loaded) {
-        sample.pcm16 = {};
-        sample.pcmFloat = {};
+        sample.pcm16.reset();
+        sample.pcmFloat.reset();
         sample.frames = 0;
         sample.hasLoop = false;
     }

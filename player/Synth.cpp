@@ -266,7 +266,7 @@ void Synth::StartVoice(const RegionDesc& region, int channel, int key, int veloc
     if (key < region.loKey || key > region.hiKey || velocity < region.loVel ||
         velocity > region.hiVel || channel + 1 < region.loChan || channel + 1 > region.hiChan)
         return;
-    const SampleData& sample = *instrument_->samples[static_cast<std::size_t>(region.sample)];
+    const SampleData& sample = instrument_->samples[static_cast<std::size_t>(region.sample)];
     if (!sample.loaded || region.end < 0 || region.offset > region.end)
         return;
     if (region.group != 0)

@@ -181,8 +181,7 @@ std::vector<std::vector<float>> LoadAsBefore(const std::string& sfz, const std::
             if (read.insert(*name).second)
                 ReadAsBefore(folder + "/" + *name, samples.emplace_back());
     // The region descriptions, built as now.
-    SampleCache none;
-    benchmark::DoNotOptimize(BuildInstrument(text, "/nonexistent-zumar-bench/", none));
+    benchmark::DoNotOptimize(BuildInstrument(text, "/nonexistent-zumar-bench/"));
     return samples;
 }
 

@@ -79,8 +79,7 @@ void BM_ResidentAfterLoading1GibOf16BitWavs(benchmark::State& state) {
             wavBytes += static_cast<double>(entry.file_size());
 
     for (auto _ : state) {
-        SampleCache samples;
-        std::unique_ptr<Instrument> instrument = LoadInstrument(folder + "/big.sfz", samples);
+        std::unique_ptr<Instrument> instrument = LoadInstrument(folder + "/big.sfz");
         if (instrument->samplesLoaded != Samples)
             state.SkipWithError("not every sample loaded");
         state.counters["wav_gib"] = Gib(wavBytes);

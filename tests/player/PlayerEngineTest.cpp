@@ -111,10 +111,10 @@ TEST(SampleReaderTest, KeepsFramesAtTheirOwnResolution) {
         EXPECT_NEAR(static_cast<double>(sample.frames), TestRate, 1.0);
         const std::size_t values =
             static_cast<std::size_t>((sample.frames + 2 * SampleData::PadFrames) * c.channels);
-        const auto& used = c.short16 ? sample.pcm16.size() : sample.pcmFloat.size();
-        EXPECT_EQ(used, values);
-        EXPECT_EQ(c.short16 ? sample.pcm16.capacity() : sample.pcmFloat.capacity(), values);
-        EXPECT_EQ(c.short16 ? sample.pcmFloat.capacity() : sample.pcm16.capacity(), 0u);
+        ASSERT_EQ(sample.IsShort(), c.short16);
+        ASSERT_TRUE(c.short16 ? !sample.pcmFloat : sample.pcmFloat && !sample.pcm16);
+        EXPECT_EQ(c.short16 ? sample.pcm16->size() : sample.pcmFloat->size(), values);
+        EXPECT_EQ(c.short16 ? sample.pcm16->capacity() : sample.pcmFloat->capacity(), values);
     }
 }
 

@@ -66,12 +66,12 @@ TEST(SampleCacheTest, ReusesASampleWhileItsFileIsUnchanged) {
         SampleCache cache;
         const std::unique_ptr<Instrument> first = LoadInstrument(sfz, cache);
         ASSERT_EQ(first->samples.size(), 1u);
-        ASSERT_TRUE(first->samples[0]->loaded);
+        ASSERT_TRUE(first->samples[0].loaded);
         c.change(sample, sfz);
         const std::unique_ptr<Instrument> second = LoadInstrument(sfz, cache);
         ASSERT_EQ(second->samples.size(), 1u);
-        EXPECT_EQ(second->samples[0] == first->samples[0], c.reused);
-        EXPECT_EQ(second->samples[0]->loaded, c.loads);
+        EXPECT_EQ(second->samples[0].pcmFloat == first->samples[0].pcmFloat, c.reused);
+        EXPECT_EQ(second->samples[0].loaded, c.loads);
     }
 }
 
@@ -86,16 +86,17 @@ TEST(SampleCacheTest, KeepsOnlyTheSamplesOfTheLastInstrument) {
     const std::string c = folder.Write("c.sfz", "<region> sample=b.wav\n");
     SampleCache cache;
     std::unique_ptr<Instrument> first = LoadInstrument(a, cache);
-    const std::weak_ptr<const SampleData> sampleA = first->samples[0];
+    const std::weak_ptr<const std::vector<float>> framesA = first->samples[0].pcmFloat;
     cache.KeepOnly(*first);
     std::unique_ptr<Instrument> second = LoadInstrument(b, cache);
-    EXPECT_EQ(second->samples[1], first->samples[0]) << "shared with the instrument before";
+    EXPECT_EQ(second->samples[1].pcmFloat, first->samples[0].pcmFloat)
+        << "shared with the instrument before";
     cache.KeepOnly(*second);
     std::unique_ptr<Instrument> third = LoadInstrument(c, cache);
     cache.KeepOnly(*third);
     first.reset();
     second.reset();
-    EXPECT_TRUE(sampleA.expired()) << "freed with the last instrument that played it";
+    EXPECT_TRUE(framesA.expired()) << "freed with the last instrument that played it";
 }
 
 } // namespace
