@@ -30,17 +30,18 @@ float SeparatingScale(float scale, float a, float b) {
 
 // How a generator's merged amount v reaches the SFZ region.
 enum class Rule {
-    Nothing,     // used by other rows, or no SFZ equivalent
-    Offset,      // offset := v + 32768 × the coarse offset
-    End,         // end := sample length + v + 32768 × the coarse offset
-    CoarseStart, // without a fine start offset: the Offset row with v = 0
-    CoarseEnd,   // without a fine end offset: the End row with v = 0
-    NonZero,     // target := v × factor, when v ≠ 0
-    Cutoff,      // cutoff := the frequency, when below 20000 Hz
-    ModLfoTime,  // per mod-LFO target in use, when v ≠ 0
-    ModLfoFreq,
-    VibLfoTime, // when the vibrato LFO is in use and v ≠ 0
-    VibLfoFreq,
+    Nothing,       // used by other rows, or no SFZ equivalent
+    Offset,        // offset := v + 32768 × the coarse offset
+    End,           // end := sample length + v + 32768 × the coarse offset
+    CoarseStart,   // without a fine start offset: the Offset row with v = 0
+    CoarseEnd,     // without a fine end offset: the End row with v = 0
+    NonZero,       // target := v × factor, when v ≠ 0
+    LfoDepth,      // as NonZero; an LFO without its frequency generator runs at the default
+    Cutoff,        // cutoff := the frequency, when below 20000 Hz
+    ModLfoTime,    // per mod-LFO target in use, 0 timecents included (1 s)
+    ModLfoFreq,    // per mod-LFO target in use, 0 cents included (8.176 Hz)
+    VibLfoTime,    // when the vibrato LFO is in use, 0 timecents included
+    VibLfoFreq,    // when the vibrato LFO is in use, 0 cents included
     ModEnvTime,    // per mod-envelope target in use, 0 timecents included (1 s)
     ModEnvSustain, // per mod-envelope target in use, also for v = 0
     VolEnvTime,    // target := seconds, 0 timecents included (1 s)
@@ -51,6 +52,8 @@ enum class Rule {
 };
 
 // A target opcode and, where several may be written, the pseudo-opcode that must be non-zero.
+// An LFO depth's second target is its LFO's frequency, with the frequency generator's
+// pseudo-opcode.
 struct Target {
     const char* Opcode;
     const char* When;
@@ -69,6 +72,8 @@ constexpr const char* ModLfoToFilterFc = "sf2ModLfoToFilterFc";
 constexpr const char* VibLfoToPitch = "sf2VibLfoToPitch";
 constexpr const char* ModEnvToPitch = "sf2ModEnvToPitch";
 constexpr const char* ModEnvToFilterFc = "sf2ModEnvToFilterFc";
+constexpr const char* FreqModLfo = "sf2FreqModLFO";
+constexpr const char* FreqVibLfo = "sf2FreqVibLFO";
 
 // Generators not listed keep their pseudo-opcode, which gets the amount.
 const Translation Translations[] = {
@@ -76,14 +81,26 @@ const Translation Translations[] = {
     {GenEndAddrsOffset, Rule::End, 1, {{"end", nullptr}}},
     {GenStartAddrsCoarseOffset, Rule::CoarseStart, 1, {{"offset", nullptr}}},
     {GenEndAddrsCoarseOffset, Rule::CoarseEnd, 1, {{"end", nullptr}}},
-    {GenModLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
-    {GenVibLfoToPitch, Rule::NonZero, 1, {{"pitchlfo_depth", nullptr}}},
+    {GenModLfoToPitch,
+     Rule::LfoDepth,
+     1,
+     {{"pitchlfo_depth", nullptr}, {"pitchlfo_freq", FreqModLfo}}},
+    {GenVibLfoToPitch,
+     Rule::LfoDepth,
+     1,
+     {{"pitchlfo_depth", nullptr}, {"pitchlfo_freq", FreqVibLfo}}},
     {GenModEnvToPitch, Rule::NonZero, 1, {{"pitcheg_depth", nullptr}}},
     {GenInitialFilterFc, Rule::Cutoff, 1, {{"cutoff", nullptr}}},
     {GenInitialFilterQ, Rule::NonZero, 0.1, {{"resonance", nullptr}}},
-    {GenModLfoToFilterFc, Rule::NonZero, 1, {{"fillfo_depth", nullptr}}},
+    {GenModLfoToFilterFc,
+     Rule::LfoDepth,
+     1,
+     {{"fillfo_depth", nullptr}, {"fillfo_freq", FreqModLfo}}},
     {GenModEnvToFilterFc, Rule::NonZero, 1, {{"fileg_depth", nullptr}}},
-    {GenModLfoToVolume, Rule::NonZero, 0.1, {{"amplfo_depth", nullptr}}},
+    {GenModLfoToVolume,
+     Rule::LfoDepth,
+     0.1,
+     {{"amplfo_depth", nullptr}, {"amplfo_freq", FreqModLfo}}},
     {GenChorusEffectsSend, Rule::NonZero, 0.1, {{"effect2", nullptr}}},
     {GenReverbEffectsSend, Rule::NonZero, 0.1, {{"effect1", nullptr}}},
     {GenPan, Rule::NonZero, 0.2, {{"pan", nullptr}}},
@@ -238,6 +255,14 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
         if (v != 0.0f)
             target.SetOpcodeFloat(first, static_cast<float>(v * row->Factor));
         return;
+    case Rule::LfoDepth:
+        if (v == 0.0f)
+            return;
+        target.SetOpcodeFloat(first, static_cast<float>(v * row->Factor));
+        // An absent frequency is the default of 0 cents, which SFZ would read as a still LFO.
+        if (!source.FindParam(row->Targets[1].When))
+            target.SetOpcodeFloat(row->Targets[1].Opcode, NiceValue(8.176f, 1200, 0));
+        return;
     case Rule::Cutoff: {
         const float c = NiceValue(8.176f, 1200, v);
         if (c < 20000)
@@ -245,19 +270,19 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
         return;
     }
     case Rule::ModLfoTime:
-        if (modLfo && v != 0.0f)
+        if (modLfo)
             toTargetsInUse(NiceValue(1, 1200, v));
         return;
     case Rule::ModLfoFreq:
-        if (modLfo && v != 0.0f)
+        if (modLfo)
             toTargetsInUse(NiceValue(8.176f, 1200, v));
         return;
     case Rule::VibLfoTime:
-        if (vibLfo && v != 0.0f)
+        if (vibLfo)
             target.SetOpcodeFloat(first, NiceValue(1, 1200, v));
         return;
     case Rule::VibLfoFreq:
-        if (vibLfo && v != 0.0f)
+        if (vibLfo)
             target.SetOpcodeFloat(first, NiceValue(8.176f, 1200, v));
         return;
     case Rule::ModEnvTime:
