@@ -120,15 +120,24 @@ SfzFileText PrepareSfzFileText(std::string_view bytes) {
 
 bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& reason) {
     SfzFileTextPreparer preparer;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would hold the open until something writes to it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = std::strerror(errno);
         text = preparer.Finish();
         return false;
     }
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        preparer.Reserve(static_cast<size_t>(info.st_size));
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        reason = !known                  ? std::strerror(errno)
+                 : S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
+                                         : "Not a regular file";
+        close(fd);
+        text = preparer.Finish();
+        return false;
+    }
+    preparer.Reserve(static_cast<size_t>(info.st_size));
     std::vector<char> chunk(1 << 16);
     bool ok = true;
     for (;;) {

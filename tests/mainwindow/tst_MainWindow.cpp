@@ -1,16 +1,21 @@
 #include "app/Application.h"
+#include "app/HelpForm.h"
 #include "app/ImageList24x12.h"
+#include "app/KeyboardForm.h"
 #include "app/MainForm.h"
+#include "app/ToolsForm.h"
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
 #include "model/SfzParser.h"
 #include "model/SfzRegion.h"
+#include "model/SfzSample.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -19,11 +24,17 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +66,39 @@ bool Near(const QColor& c, int r, int g, int b) {
     return std::abs(c.red() - r) < 12 && std::abs(c.green() - g) < 12 &&
            std::abs(c.blue() - b) < 12;
 }
+
+// Opens the writing end of a named pipe when a reader still waits on it after a while, so that
+// a program that blocks on the pipe goes on (and the test can say so).
+class PipeWatchdog {
+public:
+    PipeWatchdog(std::string path, bool& fired)
+        : Fired(fired), Path(std::move(path)), Worker([this] {
+              std::unique_lock lock(Mutex);
+              if (Wake.wait_for(lock, std::chrono::seconds(10), [this] { return Done; }))
+                  return;
+              const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  Fired = true;
+                  ::close(fd);
+              }
+          }) {}
+    ~PipeWatchdog() {
+        {
+            std::lock_guard lock(Mutex);
+            Done = true;
+        }
+        Wake.notify_one();
+        Worker.join();
+    }
+
+private:
+    bool& Fired; // set when the pipe had to be opened
+    std::string Path;
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool Done = false;
+    std::thread Worker;
+};
 
 } // namespace
 
@@ -103,6 +147,8 @@ private slots:
     void invalidFile_data();
     void invalidFile();
     void unreadableFileIsReported();
+    void namedPipeIsNotRead_data();
+    void namedPipeIsNotRead();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -994,6 +1040,36 @@ void tst_MainWindow::unreadableFileIsReported() {
     QCOMPARE(Answers.Log[2].Text, std::string("Not a valid sfz file"));
     QVERIFY(!Form1->Document->HasFile);
     QCOMPARE(Form1->Document->CountRegions(), 1);
+}
+
+void tst_MainWindow::namedPipeIsNotRead_data() {
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("Open") << false;
+    QTest::newRow("command line") << true;
+}
+
+void tst_MainWindow::namedPipeIsNotRead() {
+    QFETCH(bool, commandLine);
+    const std::string path = Files->Path + "/pipe.sfz";
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    bool blocked = false;
+    auto watchdog = std::make_unique<PipeWatchdog>(path, blocked);
+    if (commandLine) {
+        Start({path});
+    } else {
+        Start();
+        Open(path);
+    }
+    watchdog.reset();
+    QVERIFY(!blocked);
+    std::vector<std::string> messages;
+    for (const ScriptedDialogs::Asked& asked : Answers.Log)
+        if (asked.Type == ScriptedDialogs::Asked::What::Message)
+            messages.push_back(asked.Text);
+    QCOMPARE(messages,
+             (std::vector<std::string>{"Could not read file\n" + path + "\nNot a regular file",
+                                       "Not a valid sfz file"}));
+    QVERIFY(!Form1->Document->HasFile);
 }
 
 QTEST_MAIN(tst_MainWindow)

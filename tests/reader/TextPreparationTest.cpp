@@ -1,6 +1,7 @@
 #include "model/SfzScanner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -181,7 +182,9 @@ TEST_F(FileReading, StopsAtAnInvalidBlock) {
 }
 
 TEST_F(FileReading, ReportsWhatCannotBeRead) {
-    for (const std::string& path : {(Folder / "missing.sfz").string(), Folder.string()}) {
+    const std::string pipe = (Folder / "pipe.sfz").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {(Folder / "missing.sfz").string(), Folder.string(), pipe}) {
         SfzFileText text;
         std::string reason;
         EXPECT_FALSE(ReadSfzFileText(path, text, reason)) << path;
