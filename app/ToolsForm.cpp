@@ -110,6 +110,10 @@ QLabel* Caption(const char* text, QWidget* parent) {
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
+bool IsEsc(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+}
+
 bool IsNoteName(const std::string& text) {
     return NoteNames.IndexOf(text) >= 0;
 }
@@ -272,6 +276,12 @@ void TTools::CreateAdvancedPage() {
 // --- window events ---
 
 bool TTools::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && IsEsc(static_cast<QKeyEvent*>(event))) {
+        // The main window's Esc matches here too, and Qt runs no shortcut that two windows
+        // share: this window takes the key itself (keyPressEvent).
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
     else if (event->type() == QEvent::WindowDeactivate)
@@ -289,8 +299,12 @@ void TTools::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// Return presses the Apply button of the page shown.
+// Return presses the Apply button of the page shown; Esc is the Esc item's.
 void TTools::keyPressEvent(QKeyEvent* event) {
+    if (IsEsc(event)) {
+        Esc1->trigger();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QPushButton* apply = PageControl1->currentWidget() == Samples ? Ok : Doit;
         if (apply->isEnabled())

@@ -149,6 +149,7 @@ private slots:
     void unreadableFileIsReported();
     void namedPipeIsNotRead_data();
     void namedPipeIsNotRead();
+    void escClosesRegionToolsOverTheMainWindow();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1070,6 +1071,30 @@ void tst_MainWindow::namedPipeIsNotRead() {
              (std::vector<std::string>{"Could not read file\n" + path + "\nNot a regular file",
                                        "Not a valid sfz file"}));
     QVERIFY(!Form1->Document->HasFile);
+}
+
+void tst_MainWindow::escClosesRegionToolsOverTheMainWindow() {
+    // A tool window counts as active while its main window is: activate the windows themselves.
+    const auto activate = [](QWidget* window) {
+        window->windowHandle()->requestActivate();
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+    };
+    Start();
+    Form1->ShowHelp("\nTitle\n\nText", 100, 100);
+    Form1->RegionToolsClick();
+    activate(Tools);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == Tools);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!Tools->isVisible());
+    QVERIFY(!Tools->KeepOpen);
+    QVERIFY(HelpForm->isVisible()); // the main window's Esc did not run
+
+    // In the main window Esc is the main window's.
+    Form1->RegionToolsClick();
+    activate(Form1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!HelpForm->isVisible());
+    QVERIFY(Tools->isVisible());
 }
 
 QTEST_MAIN(tst_MainWindow)
