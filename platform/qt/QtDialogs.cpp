@@ -24,6 +24,12 @@ QMessageBox::StandardButtons ButtonsOf(DialogButtons buttons) {
     return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
 }
 
+// The help, tools and keyboard windows stay on top of the main window; a box or dialog that
+// waits for an answer must come above them, or they may cover its buttons.
+void KeepAbove(QWidget& dialog) {
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
 
 DialogResult QtDialogs::ResultOf(int button, DialogButtons buttons) {
@@ -53,6 +59,7 @@ DialogResult QtDialogs::ResultOf(int button, DialogButtons buttons) {
 
 void QtDialogs::Prepare(QFileDialog& dialog, const FileDialogRequest& request, bool save) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    KeepAbove(dialog);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -96,6 +103,7 @@ std::unique_ptr<QMessageBox> QtDialogs::MakeMessageBox(DialogKind kind, const st
                                                        DialogButtons buttons) const {
     auto made = std::make_unique<QMessageBox>(Parent);
     QMessageBox& box = *made;
+    KeepAbove(box);
     switch (kind) {
     case DialogKind::Plain:
         box.setWindowTitle(ToQt(Title));

@@ -9,8 +9,11 @@
 #include "tests/helpwin/EditorFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -77,6 +80,8 @@ private slots:
     void hintsFollowViewHints();
     void aboutText();
     void helpLinkOpensTheHelpPage();
+    void questionsComeAboveTheHelpWindow_data();
+    void questionsComeAboveTheHelpWindow();
 
 private:
     // The main window shown at (100, 100), 900 x 620.
@@ -354,6 +359,32 @@ void tst_HelpWindow::helpLinkOpensTheHelpPage() {
     QCOMPARE(HelpForm->Url->text(), QString::fromUtf8(HelpAddress));
     QTest::mouseClick(HelpForm->Url, Qt::LeftButton);
     QCOMPARE(Editor->Urls.Opened, QStringList{QString::fromUtf8(HelpAddress)});
+}
+
+void tst_HelpWindow::questionsComeAboveTheHelpWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("save question") << "New";
+    QTest::newRow("file dialog") << "Open";
+}
+
+void tst_HelpWindow::questionsComeAboveTheHelpWindow() {
+    QFETCH(QString, command);
+    Editor->Open(Instrument).AddRegion(); // an unsaved change: New asks first
+    ShowMain();
+    Form1->ShowHelp("\nTitle\n\nText", 200, 200);
+    QVERIFY(HelpForm->isVisible());
+    QWidget* shown = nullptr;
+    bool above = false;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget();
+        above = shown && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (auto* dialog = qobject_cast<QDialog*>(shown))
+            dialog->reject();
+    });
+    (command == "New" ? Form1->New1 : Form1->Open1)->trigger();
+    QVERIFY(shown);
+    QVERIFY(shown != HelpForm);
+    QVERIFY(above);
 }
 
 QTEST_MAIN(tst_HelpWindow)
