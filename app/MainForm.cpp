@@ -16,6 +16,7 @@
 #include "platform/qt/ColumnMenu.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -157,7 +158,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     SaveDialog1 = {"Save file", "Sfz|*.sfz|All files|*.*", "sfz", "", "", true, false};
     OpenSample = {"Add samples", "Sample file|*.wav;*.ogg|All files|*.*", "", "", "", false, true};
 
-    qApp->installEventFilter(this); // hints follow View > Hints
+    qApp->installEventFilter(this); // hints follow View > Hints; windows open on the screen
     Busy = false;
     CurrentCol = CurrentRow = -1;
     TemplatesFileData = {};
@@ -581,6 +582,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             TakeShortcutKey(widget, *static_cast<QKeyEvent*>(event)))
             return true;
     }
+    // Every window of the program opens on the screen, whatever size and place it had.
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            PlaceInsideScreen(*widget);
     if (event->type() == QEvent::ToolTip && !ShowHints) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this)

@@ -150,6 +150,7 @@ private slots:
     void namedPipeIsNotRead_data();
     void namedPipeIsNotRead();
     void escClosesRegionToolsOverTheMainWindow();
+    void windowsOpenInsideTheScreen();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1095,6 +1096,36 @@ void tst_MainWindow::escClosesRegionToolsOverTheMainWindow() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!HelpForm->isVisible());
     QVERIFY(Tools->isVisible());
+}
+
+void tst_MainWindow::windowsOpenInsideTheScreen() {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto inside = [&area](const QWidget* window) {
+        return area.contains(window->frameGeometry());
+    };
+    // A main window bigger than the screen.
+    CreateForms();
+    Form1->SetDialogs(&Answers);
+    Form1->resize(area.width() + 300, area.height() + 200);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTRY_VERIFY(Form1->Started());
+    QVERIFY(inside(Form1));
+
+    // The main window pushed over the bottom right corner: what opens from it stays on screen.
+    Form1->move(area.right() - 200, area.bottom() - 150);
+    QCoreApplication::processEvents();
+    Tools->move(area.right() - 20, area.bottom() - 20);
+    Form1->RegionToolsClick();
+    QVERIFY(inside(Tools));
+    const QRect main = Form1->frameGeometry();
+    Form1->ShowHelp("\nTitle\n\nText", main.right() - 10, main.bottom() - 10);
+    QVERIFY(HelpForm->isVisible());
+    QVERIFY(inside(HelpForm));
+    Form6->move(area.right() - 10, area.bottom() - 10);
+    Form1->KeyboardClick();
+    QVERIFY(Form6->isVisible());
+    QVERIFY(inside(Form6));
 }
 
 QTEST_MAIN(tst_MainWindow)
