@@ -11,6 +11,7 @@
 #include "soundfont/SfzSoundfont.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -75,6 +76,14 @@ void TForm1::ImportClick() {
     LogLines.Clear();
     reader.ReadSoundfont(path, preset, Document, nullptr, &LogLines, nullptr, 0, 0,
                          SfzSoundfont::Convert);
+    // Banks often lie in folders nobody may write to (/usr/share/sounds/sf2): Save As offers
+    // the proposed name where SFZ files were opened or saved last, else in the home folder.
+    if (!Document->FullPath.empty()) {
+        std::string folder = LastSfzPath.empty() ? FromQt(QDir::homePath()) : LastSfzPath;
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        Document->FullPath = folder + ExtractFileName(Document->FullPath);
+    }
     if (LogLines.Count() > 0)
         Ask->Message(DialogKind::Plain, LogLines.Text(), DialogButtons::Ok);
 

@@ -5,6 +5,7 @@
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
 #include "model/UndoJournal.h"
@@ -131,10 +132,13 @@ private slots:
     void saveAsOffersTheProposedPath_data();
     void saveAsOffersTheProposedPath();
     void saveQuestionGuardsTheImport();
+    void saveAsProposesTheLastSfzFolder_data();
+    void saveAsProposesTheLastSfzFolder();
     void realBank();
 
 private:
     fs::path Folder() const { return Files->path().toStdString(); }
+    fs::path HomeFolder() const { return Home->path().toStdString(); }
     std::string WriteBank(const BankBuilder& bank, const std::string& name = "bank.sf2");
     void Import(const std::string& path);
     // Runs act on the chooser once it is shown, then closes it if act left it open.
@@ -144,19 +148,24 @@ private:
 
     std::unique_ptr<QTemporaryDir> Config;
     std::unique_ptr<QTemporaryDir> Files;
+    std::unique_ptr<QTemporaryDir> Home;
     ScriptedDialogs Answers;
     fs::path SavedDirectory;
+    QByteArray SavedHome;
     bool ChooserShown = false;
     bool ChooserLeftOpen = false;
 };
 
 void tst_Import::initTestCase() {
     SavedDirectory = fs::current_path();
+    SavedHome = qgetenv("HOME");
 }
 
 void tst_Import::init() {
     Config = std::make_unique<QTemporaryDir>();
     Files = std::make_unique<QTemporaryDir>();
+    Home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", Home->path().toUtf8());
     qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
     Answers = ScriptedDialogs();
@@ -169,10 +178,12 @@ void tst_Import::cleanup() {
     fs::current_path(SavedDirectory);
     DestroyForms();
     Files.reset();
+    Home.reset();
     Config.reset();
 }
 
 void tst_Import::cleanupTestCase() {
+    qputenv("HOME", SavedHome);
     ClearOpcodeCatalogue();
 }
 
@@ -221,8 +232,9 @@ void tst_Import::onePresetIsConvertedWithoutTheChooser() {
     QVERIFY(document);
     QCOMPARE(Dump(*document), (Lines{"lokey=c-1 hikey=b3 sample=Tone.wav pitch_keycenter=c4",
                                      "lokey=c4 hikey=g9 sample=Bell.wav pitch_keycenter=c4"}));
-    // One preset: the bank's own name with ".sfz" is what Save As will offer.
-    QCOMPARE(document->FullPath, (Folder() / "bank.sfz").string());
+    // One preset: the bank's own name with ".sfz" is what Save As will offer, in the home
+    // folder while no SFZ file was opened or saved.
+    QCOMPARE(document->FullPath, (HomeFolder() / "bank.sfz").string());
     QCOMPARE(document->ShortName, std::string("Grand"));
     QCOMPARE(document->HasFile, uint8_t{0});
     QCOMPARE(CurrentSampleList, &document->SampleNames);
@@ -269,6 +281,12 @@ void tst_Import::chooser() {
     b.Presets[2].Bank = 1;   // and Organ after both
     const std::string bank = WriteBank(b);
     auto* before = new SfzInstrument;
+    CurrentSampleList = &before->SampleNames;
+    ParseStream(before, "<region> sample=kept.wav volume=-3\n");
+    before->ShortName = "Kept.sfz";
+    before->FullPath = "/music/Kept.sfz";
+    before->HasFile = 1;
+    UndoClear(&before->Journal);
     Form1->Document = before;
     Form1->LastSoundfontPath = "/elsewhere/";
 
@@ -303,15 +321,18 @@ void tst_Import::chooser() {
     if (chosen.isEmpty()) {
         // OK stays disabled without a selection; closing abandons the import.
         QCOMPARE(ChooserLeftOpen, row < 0);
-        QCOMPARE(Form1->Document, before);
+        QCOMPARE(Form1->Document->ShortName, std::string("Kept.sfz"));
+        QCOMPARE(Form1->Document->FullPath, std::string("/music/Kept.sfz"));
+        QCOMPARE(Form1->Document->HasFile, uint8_t{1});
+        QCOMPARE(Dump(*Form1->Document), Lines{"sample=kept.wav volume=-3"});
         QCOMPARE(Form1->LastSoundfontPath, std::string("/elsewhere/"));
         return;
     }
     QVERIFY(!ChooserLeftOpen);
-    QVERIFY(Form1->Document != before);
     QCOMPARE(Form1->Document->ShortName, chosen.toStdString());
     QCOMPARE(Form1->Document->FullPath,
-             (Folder() / ("bank " + chosen.toStdString() + ".sfz")).string());
+             (HomeFolder() / ("bank " + chosen.toStdString() + ".sfz")).string());
+    QCOMPARE(Form1->Document->HasFile, uint8_t{0});
     QCOMPARE(Dump(*Form1->Document).size(), size_t{2});
 }
 
@@ -515,7 +536,7 @@ void tst_Import::saveAsOffersTheProposedPath() {
     Form1->Save1->trigger();
 
     QCOMPARE(Answers.Log[0].Type, ScriptedDialogs::Asked::What::SaveFile);
-    QCOMPARE(Answers.Log[0].Request.FileName, (Folder() / "bank.sfz").string());
+    QCOMPARE(Answers.Log[0].Request.FileName, (HomeFolder() / "bank.sfz").string());
     QCOMPARE(Messages(), Lines{"Save samples"});
     const std::string text = FileText(target);
     QVERIFY(text.find("sample=Tone.wav") != std::string::npos);
@@ -558,6 +579,31 @@ void tst_Import::saveQuestionGuardsTheImport() {
     QCOMPARE(Messages(), Lines{});
 }
 
+void tst_Import::saveAsProposesTheLastSfzFolder_data() {
+    QTest::addColumn<QString>("lastSfzPath");
+    QTest::addColumn<QString>("folder"); // under the test's folder; "~" the home folder
+    QTest::newRow("last SFZ folder") << "songs/"
+                                     << "songs";
+    QTest::newRow("without its separator") << "songs"
+                                           << "songs";
+    QTest::newRow("none yet") << ""
+                              << "~";
+}
+
+void tst_Import::saveAsProposesTheLastSfzFolder() {
+    QFETCH(QString, lastSfzPath);
+    QFETCH(QString, folder);
+    if (!lastSfzPath.isEmpty())
+        Form1->LastSfzPath = (Folder() / lastSfzPath.toStdString()).string();
+    Import(WriteBank(TwoSampleBank({"Grand"}), "piano.sf2"));
+    const fs::path expected =
+        (folder == "~" ? HomeFolder() : Folder() / folder.toStdString()) / "piano.sfz";
+    QCOMPARE(Form1->Document->FullPath, expected.string());
+    Answers.CancelFile();
+    Form1->SaveAs1Click();
+    QCOMPARE(Answers.Log.back().Request.FileName, expected.string());
+}
+
 void tst_Import::realBank() {
     QVERIFY2(fs::exists(RealBank), "timgm6mb-soundfont is not installed");
     std::string first;
@@ -570,7 +616,8 @@ void tst_Import::realBank() {
     QVERIFY(ChooserShown);
     SfzInstrument& document = *Form1->Document;
     QCOMPARE(document.ShortName, first);
-    QCOMPARE(document.FullPath, "/usr/share/sounds/sf2/TimGM6mb " + first + ".sfz");
+    // The bank's folder is the system's, which no user can write to.
+    QCOMPARE(document.FullPath, (HomeFolder() / ("TimGM6mb " + first + ".sfz")).string());
     const Lines regions = Dump(document);
     QVERIFY(!regions.empty());
     const std::vector<SfzSample*> entries = Entries(document);
