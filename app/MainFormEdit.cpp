@@ -9,6 +9,7 @@
 #include "model/SfzParser.h"
 #include "model/SfzPasteText.h"
 #include "model/SfzRegion.h"
+#include "platform/core/Text.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -95,7 +96,9 @@ void TForm1::Paste1Click() {
     RegionView->CancelEditor(); // the pasted text replaces what the editor holds
     const int col = grid.Col();
     const int row = grid.Row();
-    grid.SetCell(col, row, IsSampleColumn(col) ? clipboard : LowerAscii(clipboard));
+    // A value is one line: pasted lines and cells become blanks.
+    const std::string cell = BlankControls(clipboard);
+    grid.SetCell(col, row, IsSampleColumn(col) ? cell : LowerAscii(cell));
     if (row < grid.RowCount() - 1)
         RegionView->MoveCursor(col, row + 1);
 }

@@ -8,3 +8,6 @@
 std::string Trim(std::string_view text);
 // The same without a copy: the part of text that Trim would return.
 std::string_view TrimView(std::string_view text);
+// The text with every byte below 32 (line breaks, tabs, other control characters) turned into a
+// blank, as one line of text.
+std::string BlankControls(std::string_view text);

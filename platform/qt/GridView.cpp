@@ -1,5 +1,6 @@
 #include "platform/qt/GridView.h"
 
+#include "platform/core/Text.h"
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
@@ -347,7 +348,7 @@ void GridView::CloseEditor(bool keepText) {
     if (!EditorOpen)
         return;
     EditorOpen = false;
-    const std::string text = FromQt(Editor->text());
+    const std::string text = BlankControls(FromQt(Editor->text())); // pasted lines become one
     const bool hadFocus = Editor->hasFocus();
     Editor->hide();
     if (hadFocus)

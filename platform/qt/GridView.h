@@ -29,7 +29,7 @@ struct GridDrawState {
 //
 // The in-place editor opens on a typed character, F2, Return or ShowEditor, after
 // OnGetEditText (which may close it again with HideEditor); when it closes, its text, when the
-// user changed it, becomes the cell's text and OnSetEditText runs.
+// user changed it, becomes the cell's text, every byte below 32 a blank, and OnSetEditText runs.
 class GridView : public QAbstractScrollArea, private GridObserver {
     Q_OBJECT
 public:

@@ -151,6 +151,8 @@ private slots:
     void namedPipeIsNotRead();
     void escClosesRegionToolsOverTheMainWindow();
     void windowsOpenInsideTheScreen();
+    void pastedLinesBecomeBlanksInOneCell_data();
+    void pastedLinesBecomeBlanksInOneCell();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1126,6 +1128,37 @@ void tst_MainWindow::windowsOpenInsideTheScreen() {
     Form1->KeyboardClick();
     QVERIFY(Form6->isVisible());
     QVERIFY(inside(Form6));
+}
+
+void tst_MainWindow::pastedLinesBecomeBlanksInOneCell_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("spreadsheet cells") << "Soft.wav\tLoud.wav\r\nPad.wav"
+                                       << "Soft.wav Loud.wav  Pad.wav";
+    QTest::newRow("control bytes") << QString::fromLatin1("a\x01"
+                                                          "b\x1f.wav")
+                                   << "a b .wav";
+}
+
+void tst_MainWindow::pastedLinesBecomeBlanksInOneCell() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, cell);
+    const std::string path = Write("a.sfz", "<region> sample=x.wav\n<region> sample=y.wav\n");
+    Start({path});
+    const int col = Column("sample");
+    Form1->RegionView->MoveCursor(col, 1);
+    QGuiApplication::clipboard()->setText(clipboard);
+    Form1->Paste1->trigger();
+    QCOMPARE(QString::fromStdString(Grid().Cells(col, 1)), cell);
+    Paint();
+    Form1->Save1->trigger();
+
+    // The file reads back with the same values in the same regions.
+    Form1->Reopen1->trigger();
+    QCOMPARE(Form1->Document->CountRegions(), 2);
+    QCOMPARE(ColumnTexts("sample").size(), 2);
+    QVERIFY(ColumnTexts("sample").contains(cell.trimmed()));
+    QVERIFY(ColumnTexts("sample").contains("y.wav"));
 }
 
 QTEST_MAIN(tst_MainWindow)
