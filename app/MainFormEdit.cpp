@@ -62,8 +62,10 @@ void TForm1::Copy1Click() {
         SetClipboardText(Document->SelectedRegionsText());
         return;
     }
-    if (RegionView->EditorMode())
+    if (RegionView->EditorMode()) {
+        RegionView->CellEditor()->copy(); // the editor's selected text, as in any text box
         return;
+    }
     const TStringGrid& grid = RegionView->Grid();
     SetClipboardText(grid.Cells(grid.Col(), grid.Row()));
 }
@@ -74,6 +76,10 @@ void TForm1::Paste1Click() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return;
+    if (RegionView->EditorMode() && !Document->AnySelected()) {
+        RegionView->CellEditor()->insert(ToQt(BlankControls(FromQt(data->text()))));
+        return;
+    }
     BusyScope busy(BusyDepth);
     HideInputControls();
     const std::string clipboard = FromQt(data->text());
@@ -125,6 +131,10 @@ void TForm1::Delete1Click() {
 }
 
 void TForm1::Cut1Click() {
+    if (Document && RegionView->EditorMode() && !Document->AnySelected()) {
+        RegionView->CellEditor()->cut();
+        return;
+    }
     Copy1Click();
     Delete1Click();
 }

@@ -72,7 +72,7 @@ private slots:
 
     void copySelectedRegions();
     void copyCursorCell();
-    void copyWithOpenEditorLeavesClipboard();
+    void copyWithOpenEditorCopiesItsSelection();
     void pasteRegionsKeepsSampleCase();
     void copiedRegionsPasteWithTheirComments();
     void pasteReplacesPlaceholderUntilUndo();
@@ -197,14 +197,20 @@ void tst_EditCommands::copyCursorCell() {
     QCOMPARE(Clipboard(), std::string("20"));
 }
 
-void tst_EditCommands::copyWithOpenEditorLeavesClipboard() {
+void tst_EditCommands::copyWithOpenEditorCopiesItsSelection() {
     Load("<region> sample=a.wav lokey=10\n");
     SetClipboard("before");
     Form1->RegionView->MoveCursor(Column("lokey"), 1);
     Form1->RegionView->ShowEditor();
     QVERIFY(Form1->RegionView->EditorMode());
+    // As in any text box: nothing selected copies nothing, a selection is copied.
+    Form1->RegionView->CellEditor()->deselect();
     Form1->Copy1Click();
     QCOMPARE(Clipboard(), std::string("before"));
+    Form1->RegionView->CellEditor()->selectAll();
+    Form1->Copy1Click();
+    QCOMPARE(Clipboard(), std::string("10"));
+    QVERIFY(Form1->RegionView->EditorMode());
 }
 
 void tst_EditCommands::pasteRegionsKeepsSampleCase() {
@@ -559,17 +565,20 @@ void tst_EditCommands::editorHandsShortcutsToTheWindow() {
 
     Form1->RegionView->ShowEditor();
     QVERIFY(Form1->RegionView->EditorMode());
+    // The window's Paste puts the text into the editor, as any text box takes it.
+    QLineEdit* editor = Form1->RegionView->CellEditor();
     SetClipboard("Twelve");
-    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Grid().Cells(column, 1), std::string("twelve"));
-    QCOMPARE(Grid().Row(), 2);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(Form1->RegionView->EditorMode());
+    QCOMPARE(editor->text(), QString("Twelve"));
     // So does Shift+Ins, the other Paste key.
-    Form1->RegionView->MoveCursor(column, 1);
-    Form1->RegionView->ShowEditor();
+    editor->selectAll();
     SetClipboard("Eleven");
-    QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(Grid().Cells(column, 1), std::string("eleven"));
-    QCOMPARE(Grid().Row(), 2);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(editor->text(), QString("Eleven"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(Grid().Cells(column, 1), std::string("Eleven"));
+    QCOMPARE(Grid().Row(), 1);
 
     Form1->RegionView->MoveCursor(column, 1);
     Form1->RegionView->ShowEditor();
@@ -578,7 +587,7 @@ void tst_EditCommands::editorHandsShortcutsToTheWindow() {
     QCOMPARE(Grid().Cells(column, 1), std::string());
     QCOMPARE(document.CountRegions(), 2);
 
-    // Copy reaches the window too, which copies nothing while the editor is open.
+    // Copy reaches the window too, which copies the editor's selection: none in an empty cell.
     Form1->RegionView->ShowEditor();
     QVERIFY(Form1->RegionView->EditorMode());
     SetClipboard("kept");

@@ -153,6 +153,8 @@ private slots:
     void windowsOpenInsideTheScreen();
     void pastedLinesBecomeBlanksInOneCell_data();
     void pastedLinesBecomeBlanksInOneCell();
+    void clipboardKeysActOnTheCellEditorsText_data();
+    void clipboardKeysActOnTheCellEditorsText();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1159,6 +1161,50 @@ void tst_MainWindow::pastedLinesBecomeBlanksInOneCell() {
     QCOMPARE(ColumnTexts("sample").size(), 2);
     QVERIFY(ColumnTexts("sample").contains(cell.trimmed()));
     QVERIFY(ColumnTexts("sample").contains("y.wav"));
+}
+
+void tst_MainWindow::clipboardKeysActOnTheCellEditorsText_data() {
+    QTest::addColumn<QKeySequence>("cut");
+    QTest::addColumn<QKeySequence>("copy");
+    QTest::addColumn<QKeySequence>("paste");
+    QTest::newRow("Ctrl") << QKeySequence(Qt::CTRL | Qt::Key_X)
+                          << QKeySequence(Qt::CTRL | Qt::Key_C)
+                          << QKeySequence(Qt::CTRL | Qt::Key_V);
+    QTest::newRow("Insert and Delete")
+        << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << QKeySequence(Qt::CTRL | Qt::Key_Insert)
+        << QKeySequence(Qt::SHIFT | Qt::Key_Insert);
+}
+
+void tst_MainWindow::clipboardKeysActOnTheCellEditorsText() {
+    QFETCH(QKeySequence, cut);
+    QFETCH(QKeySequence, copy);
+    QFETCH(QKeySequence, paste);
+    Start({Write("a.sfz", ThreeRegions)});
+    const int col = Column("sample");
+    Type(col, 1, "grand piano.wav");
+    QLineEdit* editor = Form1->RegionView->CellEditor();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    editor->setSelection(0, 6);
+    QTest::keySequence(editor, cut);
+    QVERIFY(Form1->RegionView->EditorMode());
+    QCOMPARE(editor->text(), QString("piano.wav"));
+    QCOMPARE(clipboard->text(), QString("grand "));
+
+    editor->end(false);
+    clipboard->setText("\nSoft");
+    QTest::keySequence(editor, paste);
+    QCOMPARE(editor->text(), QString("piano.wav Soft"));
+
+    editor->setSelection(0, 5);
+    QTest::keySequence(editor, copy);
+    QCOMPARE(clipboard->text(), QString("piano"));
+    QCOMPARE(editor->text(), QString("piano.wav Soft"));
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    Paint();
+    QCOMPARE(Form1->Document->FindRegion(1)->GetOpcodeText("sample"),
+             std::string("piano.wav Soft"));
 }
 
 QTEST_MAIN(tst_MainWindow)
