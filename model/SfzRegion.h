@@ -9,11 +9,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class SfzParam;
 class SfzTextBuilder;
 class TStringGrid;
 struct UndoJournal;
+
+// Sample names and the full paths of their files.
+using SamplePathMap = std::unordered_map<std::string, std::string>;
 
 // One region of an instrument; also the document's inactive head region, the reader's group
 // template and the scratch region of grouping and conversion. A region owns its params, and the
@@ -71,8 +75,9 @@ public:
     // Writing: the region with its group block, values in catalogue order; lastGroup is the
     // group whose block was written last (0 no groups, below 0 none written yet).
     void Write(SfzTextBuilder& file, int32_t* lastGroup);
-    // The region as self-contained clipboard text with its comment, values in list order.
-    std::string GetSfzText();
+    // The region as self-contained clipboard text with its comment, values in list order. A
+    // sample name found in samplePaths is written as the path it maps to.
+    std::string GetSfzText(const SamplePathMap* samplePaths = nullptr);
 
     // Sort key of the last sort: primary part, secondary part, then the chain index.
     void BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,

@@ -100,24 +100,36 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
     *lastGroup = w;
 }
 
-std::string SfzRegion::GetSfzText() {
+std::string SfzRegion::GetSfzText(const SamplePathMap* samplePaths) {
     SfzTextBuilder text(false);
     text.EndLine();
     text.Line("<region>");
     const std::string comment = GetComment();
     if (!comment.empty())
         text.CommentLines(Trim(comment));
-    for (SfzParam* p = Params; p; p = p->Next)
-        if (IsWritten(p))
-            text.Line(p->GetLine());
+    for (SfzParam* p = Params; p; p = p->Next) {
+        if (!IsWritten(p))
+            continue;
+        const std::string* path = nullptr;
+        if (samplePaths && p->Def->IsSample)
+            if (const auto it = samplePaths->find(p->GetValueText()); it != samplePaths->end())
+                path = &it->second;
+        text.Line(path ? p->Def->Name + "=" + *path : p->GetLine());
+    }
     return text.Text;
 }
 
 std::string SfzInstrument::SelectedRegionsText() {
+    // Pasted into a document in another folder, relative names would find nothing: located
+    // samples go as full paths, which saving makes relative again.
+    SamplePathMap located;
+    for (const SfzSample* entry = SampleChain; HasFile && entry; entry = entry->Next)
+        if (entry->Listed && entry->Pending != 1 && !entry->Path.empty())
+            located.emplace(entry->Name, entry->Path);
     std::string text;
     for (SfzRegion* r = HeadRegion->Next; r; r = r->Next)
         if (r->IsActive() && r->Selected)
-            text += r->GetSfzText();
+            text += r->GetSfzText(&located);
     return text;
 }
 

@@ -155,6 +155,7 @@ private slots:
     void pastedLinesBecomeBlanksInOneCell();
     void clipboardKeysActOnTheCellEditorsText_data();
     void clipboardKeysActOnTheCellEditorsText();
+    void copiedRegionsFindTheirSamplesFromAnotherFolder();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1205,6 +1206,39 @@ void tst_MainWindow::clipboardKeysActOnTheCellEditorsText() {
     Paint();
     QCOMPARE(Form1->Document->FindRegion(1)->GetOpcodeText("sample"),
              std::string("piano.wav Soft"));
+}
+
+void tst_MainWindow::copiedRegionsFindTheirSamplesFromAnotherFolder() {
+    WriteFile(Files->Path + "/a/s/piano.wav", "");
+    const std::string first = Write("a/first.sfz", "<region> sample=s/piano.wav lokey=60\n");
+    const std::string second = Write("b/second.sfz", "<region> sample=x.wav lokey=10\n");
+    Start({first});
+    Form1->SelectAll1->trigger();
+    Form1->Copy1->trigger();
+    QVERIFY(QGuiApplication::clipboard()->text().contains(
+        QString::fromStdString("sample=" + Files->Path + "/a/s/piano.wav")));
+
+    Open(second);
+    Form1->Paste1->trigger();
+    const std::string pasted = Files->Path + "/a/s/piano.wav";
+    QVERIFY(ColumnTexts("sample").contains(QString::fromStdString(pasted)));
+    const SfzSample* entry = Form1->Document->SampleChain;
+    while (entry && entry->Name != pasted)
+        entry = entry->Next;
+    QVERIFY(entry);
+    QCOMPARE(entry->Path, pasted);
+    Form1->Save1->trigger();
+    const std::string saved = ReadFile(second);
+    QVERIFY(saved.find("sample=../a/s/piano.wav\r\n") != std::string::npos);
+    QVERIFY(saved.find("sample=x.wav\r\n") != std::string::npos);
+
+    // Pasted back into the first document, both regions name the one file as before.
+    Open(first);
+    Form1->Paste1->trigger();
+    Form1->Save1->trigger();
+    Form1->Reopen1->trigger();
+    QCOMPARE(ColumnTexts("sample"), (QStringList{"s/piano.wav", "s/piano.wav"}));
+    QCOMPARE(Answers.Unanswered, 0);
 }
 
 QTEST_MAIN(tst_MainWindow)
