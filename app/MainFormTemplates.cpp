@@ -9,7 +9,10 @@
 #include "model/SfzParamDef.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
+#include "model/SfzScanner.h"
 #include "model/SfzWriter.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Text.h"
 #include "platform/qt/ColumnMenu.h"
 #include "platform/qt/QtText.h"
 
@@ -35,6 +38,25 @@ bool IsStorableKeyword(const std::string& text) {
 SfzRegion* TemplateAt(const StringList& keywords, int index) {
     ObjectHolder* holder = keywords.Objects(index);
     return holder ? holder->As<SfzRegion>() : nullptr;
+}
+
+// Whether "sample=" + name reads back as that name: no "=" or "<" in it, no line break, no
+// blank at either end.
+bool ReadsBackAsSampleName(const std::string& name) {
+    SfzScanner scanner;
+    scanner.SetInput(PrepareSfzStreamText("sample=" + name));
+    std::string_view token;
+    if (scanner.Next(token) != SfzTokenName || token != "sample")
+        return false;
+    if (scanner.Next(token) != SfzTokenValue || Trim(token) != name)
+        return false;
+    return scanner.Next(token) == SfzTokenEnd;
+}
+
+// A sample is written as its file name, or as a path to it from the document's folder: both
+// must read back.
+bool FileCanBeNamed(const std::string& path) {
+    return ReadsBackAsSampleName(ExtractFileName(path)) && ReadsBackAsSampleName(path);
 }
 
 } // namespace
@@ -159,8 +181,24 @@ void TForm1::AddSampleClick() {
         return;
     if (!LastSamplePath.empty())
         OpenSample.InitialDir = LastSamplePath;
+    std::vector<std::string> chosen;
+    if (!Ask->OpenFiles(OpenSample, chosen) || chosen.empty())
+        return;
+    LastSamplePath = ExtractFilePath(chosen.front());
     std::vector<std::string> files;
-    if (!Ask->OpenFiles(OpenSample, files) || files.empty())
+    std::vector<std::string> refused;
+    for (const std::string& file : chosen)
+        (FileCanBeNamed(file) ? files : refused).push_back(file);
+    if (!refused.empty()) {
+        const bool one = refused.size() == 1;
+        std::string text = one ? "Could not add sample\n" : "Could not add samples\n";
+        for (const std::string& file : refused)
+            text += file + "\n";
+        text += one ? "An sfz file cannot hold this file name"
+                    : "An sfz file cannot hold these file names";
+        Ask->Message(DialogKind::Warning, text, DialogButtons::Ok);
+    }
+    if (files.empty())
         return;
     const bool regions = Ask->Message(DialogKind::Confirm, "Create regions",
                                       DialogButtons::YesNo) == DialogResult::Yes;
@@ -208,5 +246,4 @@ void TForm1::AddSampleClick() {
             Tools->show();
         }
     }
-    LastSamplePath = ExtractFilePath(files.front());
 }

@@ -156,6 +156,7 @@ private slots:
     void clipboardKeysActOnTheCellEditorsText_data();
     void clipboardKeysActOnTheCellEditorsText();
     void copiedRegionsFindTheirSamplesFromAnotherFolder();
+    void samplesWhoseNamesTheFileCannotHoldAreRefused();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1239,6 +1240,36 @@ void tst_MainWindow::copiedRegionsFindTheirSamplesFromAnotherFolder() {
     Form1->Reopen1->trigger();
     QCOMPARE(ColumnTexts("sample"), (QStringList{"s/piano.wav", "s/piano.wav"}));
     QCOMPARE(Answers.Unanswered, 0);
+}
+
+void tst_MainWindow::samplesWhoseNamesTheFileCannotHoldAreRefused() {
+    Start();
+    const std::vector<std::string> refused = {Files->Path + "/Piano vel=64.wav",
+                                              Files->Path + "/a<b>.wav", Files->Path + "/ Lead.wav",
+                                              Files->Path + "/Tail.wav "};
+    const std::string kept = Files->Path + "/Good Piano.wav";
+    std::vector<std::string> chosen = refused;
+    chosen.insert(chosen.begin() + 1, kept);
+    for (const std::string& file : chosen)
+        WriteFile(file, "");
+    Answers.AnswerFiles(chosen);
+    Answers.Answer(DialogResult::Ok);
+    Answers.Answer(DialogResult::Yes);
+    Form1->AddSampleClick();
+
+    QCOMPARE(Answers.Log.size(), 3u);
+    std::string listed;
+    for (const std::string& file : refused)
+        listed += file + "\n";
+    QCOMPARE(Answers.Log[1].Kind, DialogKind::Warning);
+    QCOMPARE(Answers.Log[1].Text,
+             "Could not add samples\n" + listed + "An sfz file cannot hold these file names");
+    QCOMPARE(Answers.Log[2].Text, std::string("Create regions"));
+    QCOMPARE(ColumnTexts("sample"), QStringList{"Good Piano.wav"});
+    int entries = 0;
+    for (const SfzSample* entry = Form1->Document->SampleChain; entry; entry = entry->Next)
+        entries += entry->Listed && !entry->Name.empty();
+    QCOMPARE(entries, 1);
 }
 
 QTEST_MAIN(tst_MainWindow)
