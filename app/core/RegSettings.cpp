@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace {
 
@@ -175,6 +176,7 @@ std::string RegSettings::Format(const Entries& entries) {
 
 RegSettings::Entries RegSettings::Parse(const std::string& text) {
     Entries entries;
+    std::unordered_set<std::string> seen; // names in lower case
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -193,8 +195,12 @@ RegSettings::Entries RegSettings::Parse(const std::string& text) {
                 break;
             }
         }
-        if (equals != std::string::npos && equals > start)
-            entries.emplace_back(Unescape(text, start, equals), Unescape(text, equals + 1, stop));
+        if (equals != std::string::npos && equals > start) {
+            // Of two equal names the first counts; the next write drops the second.
+            std::string name = Unescape(text, start, equals);
+            if (seen.insert(LowerAscii(name)).second)
+                entries.emplace_back(std::move(name), Unescape(text, equals + 1, stop));
+        }
         start = end + 1;
     }
     return entries;
@@ -234,8 +240,11 @@ void RegSettings::ReadAll(StringList& list) const {
         if (!Load(entries, exists) || !exists)
             return;
         list.Clear();
+        // A name with "=" in it would read back as another name in a name=value line: such a
+        // value stays in the store as it is, out of the list.
         for (const auto& [name, value] : entries)
-            list.Add(name + "=" + value);
+            if (name.find('=') == std::string::npos)
+                list.Add(name + "=" + value);
     } catch (...) {
     }
 }

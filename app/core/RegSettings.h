@@ -25,7 +25,9 @@ public:
     // The file this store reads and writes; "" when the root or the key path is unusable.
     const std::string& FilePath() const { return Path; }
 
-    // Replaces the list's lines by name=value lines of every stored value, in file order.
+    // Replaces the list's lines by name=value lines of every stored value, in file order; a value
+    // whose name holds "=" is left out (it stays in the store). Of two stored values with equal
+    // names only the first is read, and the next write drops the second.
     void ReadAll(StringList& list) const;
     // Stores one value: replaces the first value of that name, or appends it.
     void WriteValue(const std::string& name, const std::string& value);

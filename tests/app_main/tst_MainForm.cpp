@@ -46,6 +46,7 @@ private slots:
     void firstRunMarksTheRunUntilShutDown();
     void closingTheMainWindowEndsTheRun();
     void storedValuesAreApplied();
+    void storedNamesAreReadAsWritten();
     void commandLineOpensOnlyAnSfzFirstArgument_data();
     void commandLineOpensOnlyAnSfzFirstArgument();
     void mainTabSkipsTheSfzPage();
@@ -349,6 +350,24 @@ void tst_MainForm::storedValuesAreApplied() {
     QVERIFY(stored.startsWith("noteStyle=2\nhints=No\ninputControls=No\nvolume=1000\n"
                               "audition=No\nrecent0=/a.sfz\nrecent1=/b.sfz\n"
                               "lastSfzPath=/music/\ngrouping=0\nown=kept\nclosed=Yes\n"));
+}
+
+void tst_MainForm::storedNamesAreReadAsWritten() {
+    // A name with an escaped "=" (written by hand, or by another program), and names twice.
+    Store("a\\=b=c\nrecent0=/a.sfz\nRECENT0=/b.sfz\naudition=No\nAudition=Yes\n");
+    CreateForms();
+    StartUp();
+    QCOMPARE(Form1->RecentFiles.Count(), 1);
+    QCOMPARE(Form1->RecentFiles[0], std::string("/a.sfz"));
+    QVERIFY(!Form1->Auditioning);
+    QCOMPARE(Form1->Settings.Values("a"), std::string());
+    QVERIFY(Form1->close());
+    // The escaped name is kept as it was, and the second of two equal names has gone.
+    const QByteArray stored = Stored();
+    QVERIFY2(stored.startsWith("a\\=b=c\nrecent0=/a.sfz\naudition=No\n"), stored.constData());
+    QCOMPARE(stored.count("recent0="), 1);
+    QCOMPARE(stored.toLower().count("audition="), 1);
+    QVERIFY(!stored.contains("\na="));
 }
 
 void tst_MainForm::commandLineOpensOnlyAnSfzFirstArgument_data() {

@@ -66,15 +66,20 @@ TEST(RegSettings, AwkwardTextsSurviveAndNeverAddLines) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::size(cases));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0);
 
-    StringList list;
-    store.ReadAll(list);
-    ASSERT_EQ(list.Count(), static_cast<int>(std::size(cases)));
     RegSettings::Entries entries = RegSettings::Parse(text);
+    ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(entries[i].first, cases[i].Key) << cases[i].Name;
         EXPECT_EQ(entries[i].second, cases[i].Value) << cases[i].Name;
     }
+    // The list holds every value but the one whose name has "=", which would read as "c".
+    StringList list;
+    store.ReadAll(list);
+    ASSERT_EQ(list.Count(), static_cast<int>(std::size(cases)) - 1);
     EXPECT_EQ(list[0], "a=one\ntwo=3");
+    EXPECT_EQ(list.IndexOfName("c"), -1);
+    store.WriteAll(list);
+    EXPECT_EQ(ReadFile(store.FilePath()), text);
 }
 
 TEST(RegSettings, NamesMatchWithoutCaseAndKeepTheirPlace) {
@@ -108,8 +113,11 @@ TEST(RegSettings, ReadAllReplacesTheListInFileOrder) {
     StringList list;
     list.Add("old=line");
     store.ReadAll(list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"z=1", "a=2", "z=3"}));
+    // Of the two z values the first counts, and the next write drops the second.
+    EXPECT_EQ(Lines(list), (std::vector<std::string>{"z=1", "a=2"}));
     EXPECT_EQ(list.Values("Z"), "1");
+    store.WriteValue("a", "4");
+    EXPECT_EQ(ReadFile(store.FilePath()), "z=1\na=4\n");
 }
 
 TEST(RegSettings, MissingOrUnreadableStoreLeavesTheListAlone) {
