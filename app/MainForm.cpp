@@ -7,6 +7,7 @@
 #include "app/core/PathText.h"
 #include "app/core/RegSettings.h"
 #include "app/core/SettingsTable.h"
+#include "app/core/TemplatesFile.h"
 #include "audition/AudioThread.h"
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
@@ -118,6 +119,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(900, 620);
 
     ProgramFolder = ProgramFolderOf();
+    TemplatesFolder = UserTemplatesFolder();
+    MoveTemplatesFile();
     CurrentAudioThread = nullptr;
     RestartingAudio = false;
     Busy = true;

@@ -67,7 +67,8 @@ public:
     StringList TemplateKeywords;
     ValueCell GroupMarker{99, 0, 0};
     std::int32_t Grouping = 1;
-    std::string ProgramFolder; // with its trailing "/"
+    std::string ProgramFolder;   // with its trailing "/"
+    std::string TemplatesFolder; // where the templates file lives, with its trailing "/"
     std::string MidiInName;
     std::string WaveOutName;
     std::string PlayerPath;
@@ -301,7 +302,10 @@ public:
     void keywordClick(QAction* sender);
     void CheckTemplatesFile();
     void CheckDocumentFile();
-    void WriteTemplatesFile();       // grouping 0, then the watch's record of the file is renewed
+    void WriteTemplatesFile(); // grouping 0, then the watch's record of the file is renewed
+    // Moves a templates file found beside the program into TemplatesFolder, unless one is there
+    // already; when it cannot go there, the templates stay beside the program for this run.
+    void MoveTemplatesFile();
     SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
     // --- region grid (MainFormGrid.cpp) ---
     // Commits text typed or pasted into the grid that no paint has committed yet: closes the

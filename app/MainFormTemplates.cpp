@@ -3,6 +3,7 @@
 #include "app/KeywordForm.h"
 #include "app/ToolsForm.h"
 #include "app/core/PathText.h"
+#include "app/core/TemplatesFile.h"
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
@@ -144,8 +145,15 @@ void TForm1::Create1Click() {
     WriteTemplatesFile();
 }
 
+void TForm1::MoveTemplatesFile() {
+    if (TemplatesFolder.empty() ||
+        !MoveFileOnce(ProgramFolder + TemplatesFileName, TemplatesFolder + TemplatesFileName))
+        TemplatesFolder = ProgramFolder;
+}
+
 void TForm1::WriteTemplatesFile() {
-    const std::string path = ProgramFolder + TemplatesFileName;
+    const std::string path = TemplatesFolder + TemplatesFileName;
+    MakeParentFolders(path); // a failure shows as the write's
     StringList* const samples = CurrentSampleList;
     const int32_t grouping = Grouping;
     Grouping = SfzNoGroups;

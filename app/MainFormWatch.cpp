@@ -28,7 +28,7 @@ void TForm1::FileTimerTimer() {
 }
 
 void TForm1::CheckTemplatesFile() {
-    const std::string path = ProgramFolder + TemplatesFileName;
+    const std::string path = TemplatesFolder + TemplatesFileName;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return; // missing: the keywords read before stay

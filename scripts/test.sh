@@ -28,12 +28,12 @@ configure "$b/test" -DCMAKE_BUILD_TYPE=Debug -DZUMAR_SANITIZE=ON \
   -DZUMAR_FUZZ_DIR="$b/fuzz" -DZUMAR_TSAN_DIR="$b/tsan"
 cmake --build "$b/test" -j "$jobs"
 
-# Tests never touch the user's own settings, runtime folder or display.
+# Tests never touch the user's own settings, templates, runtime folder or display.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/config" "$scratch/runtime"
+mkdir -p "$scratch/config" "$scratch/data" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
-export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"

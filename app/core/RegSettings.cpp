@@ -130,17 +130,6 @@ std::string FileNameForKey(const std::string& keyPath) {
     return name + ".conf";
 }
 
-// Creates the folders of a path that are missing (mode 0700).
-bool MakeFolders(const std::string& filePath) {
-    for (size_t slash = filePath.find('/', 1); slash != std::string::npos;
-         slash = filePath.find('/', slash + 1)) {
-        std::string folder = filePath.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 RegSettings::RegSettings(std::string root, std::string keyPath) {
@@ -227,7 +216,7 @@ bool RegSettings::Load(Entries& entries, bool& exists) const {
 }
 
 void RegSettings::Save(const Entries& entries) const {
-    if (!MakeFolders(Path))
+    if (!MakeParentFolders(Path))
         return;
     if (WriteFileAtomically(Path, Format(entries), 0600))
         ::chmod(Path.c_str(), 0600); // an existing file keeps its mode otherwise

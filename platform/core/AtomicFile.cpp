@@ -151,3 +151,13 @@ std::vector<FileWriteResult> AtomicFileBatch::Commit() {
         SyncFolder(folder);
     return results;
 }
+
+bool MakeParentFolders(const std::string& filePath, mode_t mode) {
+    for (size_t slash = filePath.find('/', 1); slash != std::string::npos;
+         slash = filePath.find('/', slash + 1)) {
+        const std::string folder = filePath.substr(0, slash);
+        if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}

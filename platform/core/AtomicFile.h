@@ -48,3 +48,7 @@ private:
     };
     std::vector<Staged> Files;
 };
+
+// Creates the folders of filePath, up to its last "/", that do not exist yet, with the given mode
+// (less the umask). False when one of them cannot be made.
+bool MakeParentFolders(const std::string& filePath, mode_t mode = 0700);

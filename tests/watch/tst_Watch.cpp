@@ -126,6 +126,9 @@ private slots:
     void previewedDocumentStillAsksToSave();
 
     void setStoresAndDeletesTemplates();
+    void templatesLiveInTheUserDataFolder_data();
+    void templatesLiveInTheUserDataFolder();
+    void templatesBesideTheProgramAreMovedOnce();
     void setIgnoresEmptyOrClosedDialog();
     void setRefusesKeywordsTheFileCannotKeep_data();
     void setRefusesKeywordsTheFileCannotKeep();
@@ -141,7 +144,7 @@ private slots:
 
 private:
     std::string Path(const std::string& name) const { return Files->Path + "/" + name; }
-    std::string TemplatesPath() const { return Form1->ProgramFolder + TemplatesFileName; }
+    std::string TemplatesPath() const { return Form1->TemplatesFolder + TemplatesFileName; }
     // Opens a file the way the File menu does.
     void Open(const std::string& path);
     // Makes a document with a file from text, without reading the file.
@@ -182,6 +185,7 @@ void tst_Watch::init() {
     Files = std::make_unique<TempFolder>();
     qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Files->Path + "/data"));
     Answers = ReentrantDialogs();
     CreateForms();
     Form1->SetDialogs(&Answers);
@@ -763,6 +767,65 @@ void tst_Watch::setStoresAndDeletesTemplates() {
     Set("nothing", &TForm7::Button2);
     QVERIFY(fs::exists(TemplatesPath()));
     QCOMPARE(Keywords(), QStringList{"gentle"});
+    QVERIFY(Answers.Log.empty());
+}
+
+void tst_Watch::templatesLiveInTheUserDataFolder_data() {
+    QTest::addColumn<QString>("dataHome"); // "-": not set
+    QTest::addColumn<QString>("folder");   // under the test's folder
+    QTest::newRow("XDG_DATA_HOME") << "xdg"
+                                   << "xdg/Tessaline/Zumar/";
+    QTest::newRow("not set") << "-"
+                             << "home/.local/share/Tessaline/Zumar/";
+    QTest::newRow("relative") << "relative/path"
+                              << "home/.local/share/Tessaline/Zumar/";
+}
+
+void tst_Watch::templatesLiveInTheUserDataFolder() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, folder);
+    const QByteArray home = qgetenv("HOME");
+    DestroyForms();
+    qputenv("HOME", QByteArray::fromStdString(Files->Path + "/home"));
+    if (dataHome == "-")
+        qunsetenv("XDG_DATA_HOME");
+    else if (dataHome.startsWith("relative"))
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    else
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Files->Path + "/") + dataHome.toUtf8());
+    CreateForms();
+    qputenv("HOME", home);
+    Form1->SetDialogs(&Answers);
+    Form1->FileTimer->stop();
+    const std::string expected = Files->Path + "/" + folder.toStdString();
+    QCOMPARE(Form1->TemplatesFolder, expected);
+
+    // "Set ..." makes the folder and writes the file there; the watch reads it from there.
+    Make(Path("piano.sfz"), Piano);
+    SelectRow(1);
+    Set("glassy", &TForm7::Button1);
+    QVERIFY(fs::exists(expected + TemplatesFileName));
+    QCOMPARE(fs::status(fs::path(expected)).permissions() & fs::perms::all, fs::perms::owner_all);
+    WriteAt(expected + TemplatesFileName, "<region> keyword=dusky sample=dummy\n", 4000);
+    Form1->FileTimerTimer();
+    QCOMPARE(Keywords(), QStringList{"dusky"});
+}
+
+void tst_Watch::templatesBesideTheProgramAreMovedOnce() {
+    const std::string old = Form1->ProgramFolder + TemplatesFileName;
+    const std::string kept = "<region> keyword=warm sample=dummy\n";
+    WriteFile(old, kept);
+    Form1->MoveTemplatesFile();
+    QVERIFY(!fs::exists(old));
+    QCOMPARE(ReadFile(TemplatesPath()), kept);
+    Form1->FileTimerTimer();
+    QCOMPARE(Keywords(), QStringList{"warm"});
+
+    // Once moved, a file beside the program is left alone.
+    WriteFile(old, "<region> keyword=cold sample=dummy\n");
+    Form1->MoveTemplatesFile();
+    QVERIFY(fs::exists(old));
+    QCOMPARE(ReadFile(TemplatesPath()), kept);
     QVERIFY(Answers.Log.empty());
 }
 
