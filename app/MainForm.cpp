@@ -630,14 +630,17 @@ void TForm1::FormShow() {
     ApplySettings();
     RefreshView(); // built again in the note style just read, before anything paints it
     if (Form5) {
+        const std::vector<std::string> midiInputs = MidiIn::DeviceNames();
+        const std::vector<std::string> audioOutputs = WaveOut::DeviceNames();
         Form5->MidiIn->clear();
         Form5->MidiIn->addItem(QString());
-        for (const std::string& name : MidiIn::DeviceNames())
+        for (const std::string& name : midiInputs)
             Form5->MidiIn->addItem(ToQt(name));
         Form5->WaveOut->clear();
         Form5->WaveOut->addItem(QString());
-        for (const std::string& name : WaveOut::DeviceNames())
+        for (const std::string& name : audioOutputs)
             Form5->WaveOut->addItem(ToQt(name));
+        OfferAuditionDefaults(midiInputs, audioOutputs);
         bool missing = WaveOutName.empty() || WaveOutName == "None" || PlayerPath.empty() ||
                        PlayerPath == "None" || ClosedAtStart == "No";
         if (Auditioning && missing)

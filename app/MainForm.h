@@ -357,6 +357,13 @@ public:
     void AuditionKeyDown(int key, bool autoRepeat);
     // Sends the note-off of the note held by F5-F8 or the keyboard window.
     void ReleaseHeldNote();
+    // The player built with the editor: "sfz.dll" beside the program, else the one in the build
+    // tree the editor was built in; "" when neither is a file.
+    static std::string BuiltPlayerPath(const std::string& programFolder);
+    // Start-up: a player path left empty gets the built player; with auditioning on, an audio
+    // output never chosen gets the first one that opens, and on a first run the MIDI input too.
+    void OfferAuditionDefaults(const std::vector<std::string>& midiInputs,
+                               const std::vector<std::string>& audioOutputs);
     // Audio threads whose body would not end when stopped: kept, with their library, until the
     // window goes.
     std::vector<AudioThread*> StuckAudioThreads;

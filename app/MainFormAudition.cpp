@@ -8,6 +8,7 @@
 #include "model/SfzParamDef.h"
 #include "platform/audio/MidiIn.h"
 #include "platform/audio/WaveOut.h"
+#include "platform/core/Text.h"
 #include "platform/qt/KeyState.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,7 +82,55 @@ private:
     TForm1* Form;
 };
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The first device, in device order, that opens; "" when none does.
+std::string FirstOutputThatOpens(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::unique_ptr<WaveOut> device;
+        if (WaveOut::Open(device, static_cast<int>(i), WaveFormat{}, nullptr, nullptr) == DeviceOk)
+            return names[i];
+    }
+    return {};
+}
+
+std::string FirstInputThatOpens(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::unique_ptr<MidiIn> device;
+        if (MidiIn::Open(device, static_cast<int>(i), nullptr, nullptr) == DeviceOk)
+            return names[i];
+    }
+    return {};
+}
+
 } // namespace
+
+std::string TForm1::BuiltPlayerPath(const std::string& programFolder) {
+    if (const std::string beside = programFolder + "sfz.dll"; IsRegularFile(beside))
+        return beside;
+#ifdef ZUMAR_BUILT_PLAYER
+    if (IsRegularFile(ZUMAR_BUILT_PLAYER))
+        return ZUMAR_BUILT_PLAYER;
+#endif
+    return {};
+}
+
+void TForm1::OfferAuditionDefaults(const std::vector<std::string>& midiInputs,
+                                   const std::vector<std::string>& audioOutputs) {
+    if (Trim(PlayerPath).empty())
+        PlayerPath = BuiltPlayerPath(ProgramFolder);
+    if (!Auditioning)
+        return;
+    // "None" is what an empty choice is stored as; no output is never a choice for auditioning,
+    // while no MIDI input is one, so only a first run gets an input.
+    if (WaveOutName.empty() || WaveOutName == "None")
+        WaveOutName = FirstOutputThatOpens(audioOutputs);
+    if (MidiInName.empty())
+        MidiInName = FirstInputThatOpens(midiInputs);
+}
 
 void TForm1::ConnectAuditionControls() {
     auto* keys = new InputControlKeys(this);

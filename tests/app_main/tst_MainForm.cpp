@@ -306,10 +306,15 @@ void tst_MainForm::firstRunMarksTheRunUntilShutDown() {
     QVERIFY(Stored().isEmpty());
     StartUp();
     QCOMPARE(Stored(), QByteArray("closed=No\n"));
+    // The player built with the editor is offered; there is no device to offer here.
+    const std::string player = TForm1::BuiltPlayerPath(Form1->ProgramFolder);
+    QVERIFY(!player.empty());
+    QCOMPARE(Form1->PlayerPath, player);
     QVERIFY(Form1->close());
     QCOMPARE(Stored(), QByteArray("closed=Yes\nnoteStyle=1\nhints=Yes\ninputControls=Yes\n"
-                                  "midiIn=None\nwaveOut=None\nsfzpath= \naudition=Yes\n"
-                                  "volume=800\ngrouping=1\n"));
+                                  "midiIn=None\nwaveOut=None\nsfzpath=") +
+                           QByteArray::fromStdString(player) +
+                           "\naudition=Yes\nvolume=800\ngrouping=1\n");
     // Auditioning is on with no device chosen: starting it asks for the settings.
     QCOMPARE(Answers.Log.size(), 1u);
     QCOMPARE(Answers.Log[0].Text, std::string("Please complete settings"));

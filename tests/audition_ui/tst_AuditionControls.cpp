@@ -6,6 +6,8 @@
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
 #include "model/SfzParser.h"
+#include "platform/audio/MidiIn.h"
+#include "platform/audio/WaveOut.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/KeyState.h"
 #include "tests/audition/ThrowingPlugin.h"
@@ -67,6 +69,7 @@ private slots:
     void threadThatWillNotEndIsKept();
     void playerThatThrowsIsDropped_data();
     void playerThatThrowsIsDropped();
+    void firstRunTakesTheFirstDevicesThatOpen();
 
 private:
     int RowOf(const char* sample) const;
@@ -626,6 +629,30 @@ void tst_AuditionControls::playerThatThrowsIsDropped() {
     QCOMPARE(Answers.Log[0].Text, std::string("Sfz not found or invalid"));
     QCOMPARE(player->callsAfterThrow.load(), 0);
     dlclose(library);
+}
+
+void tst_AuditionControls::firstRunTakesTheFirstDevicesThatOpen() {
+    // A first run: nothing stored, the window makes its own document.
+    Form1->Auditioning = false;
+    Form1->RestartAudio();
+    Form1->Document = nullptr;
+    Form1->Settings.Clear();
+    const std::vector<std::string> inputs = MidiIn::DeviceNames();
+    const std::vector<std::string> outputs = WaveOut::DeviceNames();
+    QVERIFY(!inputs.empty());
+    QCOMPARE(outputs, std::vector<std::string>{"system"});
+    Form1->FormShow();
+    QCOMPARE(Form1->WaveOutName, std::string("system"));
+    QCOMPARE(Form1->MidiInName, inputs.front());
+    QCOMPARE(Form1->PlayerPath, std::string(SFZ_DLL));
+    // All set: auditioning starts without asking anything.
+    QVERIFY(Thread());
+    QCOMPARE(Answers.Log.size(), 0u);
+    Form1->Auditioning = false;
+    Form1->RestartAudio();
+    delete Form1->Document;
+    Form1->Document = nullptr;
+    CurrentSampleList = nullptr;
 }
 
 QTEST_MAIN(tst_AuditionControls)

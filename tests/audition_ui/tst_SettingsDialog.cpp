@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,9 @@ private slots:
     void restartWhileRestartingDoesNothing();
     void volumeGain_data();
     void volumeGain();
+    void builtPlayerIsFoundBesideTheProgramOrInTheBuildTree();
+    void startUpOffersTheBuiltPlayer_data();
+    void startUpOffersTheBuiltPlayer();
 
 private:
     void SetFields(const std::string& midi, const std::string& wave, const std::string& path,
@@ -356,6 +360,48 @@ void tst_SettingsDialog::volumeGain() {
     QFETCH(double, gain);
     QVERIFY2(std::abs(TForm1::VolumeGain(position) - gain) < 1e-6,
              qPrintable(QString::number(TForm1::VolumeGain(position), 'g', 9)));
+}
+
+void tst_SettingsDialog::builtPlayerIsFoundBesideTheProgramOrInTheBuildTree() {
+    QTemporaryDir program;
+    const std::string folder = program.path().toStdString() + "/";
+    QCOMPARE(TForm1::BuiltPlayerPath(folder), std::string(SFZ_DLL));
+    QFile beside(program.path() + "/sfz.dll");
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    QCOMPARE(TForm1::BuiltPlayerPath(folder), folder + "sfz.dll");
+}
+
+void tst_SettingsDialog::startUpOffersTheBuiltPlayer_data() {
+    QTest::addColumn<QString>("stored"); // the stored player path; "-" none stored
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("first run") << "-" << SFZ_DLL;
+    QTest::newRow("stored empty") << " " << SFZ_DLL;
+    QTest::newRow("own player") << "/opt/own/sfz.dll"
+                                << "/opt/own/sfz.dll";
+}
+
+void tst_SettingsDialog::startUpOffersTheBuiltPlayer() {
+    QFETCH(QString, stored);
+    QFETCH(QString, offered);
+    if (stored != "-")
+        Form1->Settings.SetValues("sfzpath", stored.toStdString());
+    // No audio device here: the start-up asks for the settings.
+    QString shown;
+    bool editable = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget() != Form5)
+            return;
+        shown = Form5->SfzPath->text();
+        editable = Form5->SfzPath->isEnabled() && !Form5->SfzPath->isReadOnly() &&
+                   Form5->WaveOut->isEnabled() && Form5->MidiIn->isEnabled() &&
+                   Form5->Button2->isEnabled();
+        Form5->Button3->click();
+    });
+    Form1->FormShow();
+    QCOMPARE(shown, offered);
+    QVERIFY(editable);
+    QCOMPARE(QString::fromStdString(Form1->PlayerPath), offered);
 }
 
 QTEST_MAIN(tst_SettingsDialog)
