@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Zumar and starts the editor. Arguments go to the editor.
+# Installs what is missing, builds the editor and its player and starts the editor. Arguments go
+# to the editor.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=${ZUMAR_JOBS:-$(nproc)}
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" -j "$jobs"
-editor="$root/build/release/app/zumar"
-if [[ -x "$editor" ]]; then
-  exec "$editor" "$@"
+build="$root/build/release"
+log="$build/build.log"
+mkdir -p "$build"
+echo "Building Zumar in $build ..."
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$build" -j "$jobs" --target editor; } >"$log" 2>&1; then
+  tail -n 40 "$log"
+  echo "The build failed; its whole output is in $log."
+  exit 1
 fi
-echo "Built in $root/build/release:"
-find "$root/build/release" -maxdepth 3 -type f \( -name '*.a' -o -name '*.so' -o -name '*.dll' \
-  -o -perm -u+x \) ! -path '*/CMakeFiles/*' ! -name '*.sh' -printf '  %P\n' | sort
-echo "The editor itself is not built yet."
+exec "$build/app/zumar" "$@"
