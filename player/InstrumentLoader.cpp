@@ -1,5 +1,6 @@
 #include "player/InstrumentLoader.h"
 
+#include "player/RegionOpcodes.h"
 #include "player/SfzText.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <unordered_map>
 
@@ -34,149 +36,139 @@ std::string ResolveSample(const std::string& folder, const std::string& defaultP
     return folder + prefix + path;
 }
 
-// The last of several spellings that the list holds.
-const std::string* FindAny(const OpcodeList& ops, std::initializer_list<const char*> names) {
-    for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-        for (const char* name : names)
-            if (it->first == name)
-                return &it->second;
-    return nullptr;
-}
-
-FilterType FilterFromName(const std::string& name) {
-    static const std::pair<const char*, FilterType> Types[] = {
-        {"lpf_1p", FilterType::Lpf1p}, {"lpf_2p", FilterType::Lpf2p}, {"lpf_4p", FilterType::Lpf4p},
-        {"hpf_1p", FilterType::Hpf1p}, {"hpf_2p", FilterType::Hpf2p}, {"bpf_2p", FilterType::Bpf2p},
-    };
-    for (const auto& [text, type] : Types)
-        if (name == text)
-            return type;
-    return FilterType::Lpf2p;
-}
-
-template <typename T> void SetInt(T& target, const std::string& text) {
-    if (std::optional<double> value = ParseNumber(text))
-        if (!std::isnan(*value)) {
-            // Within 1e15 a double converts to any of the targets exactly.
-            const double low = std::max(static_cast<double>(std::numeric_limits<T>::min()), -1e15);
-            const double high = std::min(static_cast<double>(std::numeric_limits<T>::max()), 1e15);
-            target = static_cast<T>(std::clamp(*value, low, high));
-        }
-}
-
-void SetReal(double& target, const std::string& text) {
-    if (std::optional<double> value = ParseNumber(text))
-        target = *value;
-}
-
-void SetNote(int& target, const std::string& text) {
-    if (std::optional<int> value = ParseNote(text))
-        target = *value;
-}
-
-using Setter = void (*)(RegionDesc&, const std::string&);
-
-// The opcodes the player reads, applied in file order so that later ones win.
-const std::pair<const char*, Setter> RegionOpcodes[] = {
-    {"key",
-     [](RegionDesc& r, const std::string& v) {
-         if (std::optional<int> note = ParseNote(v))
-             r.loKey = r.hiKey = r.keyCenter = *note;
-     }},
-    {"lokey", [](RegionDesc& r, const std::string& v) { SetNote(r.loKey, v); }},
-    {"hikey", [](RegionDesc& r, const std::string& v) { SetNote(r.hiKey, v); }},
-    {"pitch_keycenter", [](RegionDesc& r, const std::string& v) { SetNote(r.keyCenter, v); }},
-    {"lovel", [](RegionDesc& r, const std::string& v) { SetInt(r.loVel, v); }},
-    {"hivel", [](RegionDesc& r, const std::string& v) { SetInt(r.hiVel, v); }},
-    {"lochan", [](RegionDesc& r, const std::string& v) { SetInt(r.loChan, v); }},
-    {"hichan", [](RegionDesc& r, const std::string& v) { SetInt(r.hiChan, v); }},
-    {"pitch_keytrack", [](RegionDesc& r, const std::string& v) { SetReal(r.keyTrack, v); }},
-    {"transpose", [](RegionDesc& r, const std::string& v) { SetInt(r.transpose, v); }},
-    {"tune", [](RegionDesc& r, const std::string& v) { SetReal(r.tune, v); }},
-    {"volume", [](RegionDesc& r, const std::string& v) { SetReal(r.volume, v); }},
-    {"pan", [](RegionDesc& r, const std::string& v) { SetReal(r.pan, v); }},
-    {"amp_veltrack", [](RegionDesc& r, const std::string& v) { SetReal(r.ampVeltrack, v); }},
-    {"ampeg_delay", [](RegionDesc& r, const std::string& v) { SetReal(r.delay, v); }},
-    {"ampeg_attack", [](RegionDesc& r, const std::string& v) { SetReal(r.attack, v); }},
-    {"ampeg_hold", [](RegionDesc& r, const std::string& v) { SetReal(r.hold, v); }},
-    {"ampeg_decay", [](RegionDesc& r, const std::string& v) { SetReal(r.decay, v); }},
-    {"ampeg_sustain", [](RegionDesc& r, const std::string& v) { SetReal(r.sustain, v); }},
-    {"ampeg_release", [](RegionDesc& r, const std::string& v) { SetReal(r.release, v); }},
-    {"offset", [](RegionDesc& r, const std::string& v) { SetInt(r.offset, v); }},
-    {"group", [](RegionDesc& r, const std::string& v) { SetInt(r.group, v); }},
-    {"off_by", [](RegionDesc& r, const std::string& v) { SetInt(r.offBy, v); }},
-    {"offby", [](RegionDesc& r, const std::string& v) { SetInt(r.offBy, v); }},
-    {"trigger",
-     [](RegionDesc& r, const std::string& v) {
-         r.trigger = v == "release" ? Trigger::Release : Trigger::Attack;
-     }},
-    {"cutoff",
-     [](RegionDesc& r, const std::string& v) {
-         SetReal(r.cutoff, v);
-         if (r.filter == FilterType::None)
-             r.filter = FilterType::Lpf2p;
-     }},
-    {"resonance", [](RegionDesc& r, const std::string& v) { SetReal(r.resonance, v); }},
-};
-
-RegionDesc DescribeRegion(const OpcodeList& ops) {
-    RegionDesc r;
-    for (const auto& [name, value] : ops)
-        for (const auto& [known, set] : RegionOpcodes)
-            if (name == known) {
-                set(r, value);
-                break;
-            }
-    if (r.filter != FilterType::None)
-        if (const std::string* type = FindAny(ops, {"fil_type", "filtype"}))
-            r.filter = FilterFromName(*type);
-    // Values a file may hold beyond any sense are held to what the synth handles.
-    r.keyTrack = std::clamp(r.keyTrack, -1200.0, 1200.0);
-    r.transpose = std::clamp(r.transpose, -127, 127);
-    r.tune = std::clamp(r.tune, -9600.0, 9600.0);
-    r.volume = std::clamp(r.volume, -144.0, 48.0);
-    r.pan = std::clamp(r.pan, -100.0, 100.0);
-    r.ampVeltrack = std::clamp(r.ampVeltrack, -100.0, 100.0);
-    for (double* time : {&r.delay, &r.attack, &r.hold, &r.decay, &r.release})
-        *time = std::clamp(*time, 0.0, 100.0);
-    r.sustain = std::clamp(r.sustain, 0.0, 100.0);
-    r.resonance = std::clamp(r.resonance, -96.0, 40.0);
-    return r;
-}
+// The player keeps at most this many regions of a file.
+constexpr std::size_t MaxRegions = 1 << 18;
 
 // Fixes the play range and the loop of a region against its sample.
-void ResolveLoop(const OpcodeList& ops, const SampleData& sample, RegionDesc& r) {
+void ResolveLoop(const RegionDraft& draft, const SampleData& sample, RegionDesc& r) {
     const std::int64_t last = sample.frames - 1;
-    r.end = last;
-    if (const std::string* end = FindOpcode(ops, "end"))
-        SetInt(r.end, *end);
-    r.end = std::min(r.end, last);
+    r.end = draft.endGiven ? std::min(r.end, last) : last;
     r.offset = std::clamp<std::int64_t>(r.offset, 0, std::max<std::int64_t>(r.end, 0));
-
-    const std::string* mode = FindAny(ops, {"loop_mode", "loopmode"});
-    if (mode && *mode == "one_shot")
-        r.loopMode = LoopMode::OneShot;
-    else if (mode && *mode == "loop_continuous")
-        r.loopMode = LoopMode::Continuous;
-    else if (mode && *mode == "loop_sustain")
-        r.loopMode = LoopMode::Sustain;
-    else if (mode)
-        r.loopMode = LoopMode::NoLoop;
-    else
-        r.loopMode = sample.hasLoop ? LoopMode::Continuous : LoopMode::NoLoop;
-
-    r.loopStart = sample.hasLoop ? sample.loopStart : 0;
-    r.loopEnd = sample.hasLoop ? sample.loopEnd : r.end;
-    if (const std::string* start = FindAny(ops, {"loop_start", "loopstart"}))
-        if (std::optional<double> value = ParseNumber(*start))
-            r.loopStart = static_cast<std::int64_t>(*value);
-    if (const std::string* end = FindAny(ops, {"loop_end", "loopend"}))
-        if (std::optional<double> value = ParseNumber(*end))
-            r.loopEnd = static_cast<std::int64_t>(*value);
+    r.loopMode = draft.loopMode.value_or(sample.hasLoop ? LoopMode::Continuous : LoopMode::NoLoop);
+    if (!draft.loopStartGiven)
+        r.loopStart = sample.hasLoop ? sample.loopStart : 0;
+    if (!draft.loopEndGiven)
+        r.loopEnd = sample.hasLoop ? sample.loopEnd : r.end;
     r.loopEnd = std::min(r.loopEnd, r.end);
     if ((r.loopMode == LoopMode::Continuous || r.loopMode == LoopMode::Sustain) &&
         (r.loopStart < 0 || r.loopStart >= r.loopEnd))
         r.loopMode = LoopMode::NoLoop;
+}
+
+// The description of the inherited levels, worked out once for all regions that share them.
+class InheritedLevels {
+public:
+    const RegionDraft& For(const SfzRegionText& region) {
+        int same = 0;
+        while (same < valid_ && keys_[same] == region.inherited[same].get())
+            ++same;
+        for (int level = same; level < 3; ++level) {
+            drafts_[level + 1] = drafts_[level];
+            keys_[level] = region.inherited[level].get();
+            if (keys_[level])
+                for (const auto& [name, value] : *keys_[level])
+                    ApplyOpcode(drafts_[level + 1], name, value);
+        }
+        valid_ = 3;
+        return drafts_[3];
+    }
+
+private:
+    const OpcodeList* keys_[3] = {};
+    int valid_ = 0;
+    RegionDraft drafts_[4]; // defaults, then each level applied
+};
+
+// Velocity curves are shared by the regions whose points agree.
+class VelocityCurves {
+public:
+    explicit VelocityCurves(std::vector<Instrument::Curve>& curves) : curves_(curves) {}
+    int IndexOf(const RegionDraft& draft) {
+        if (draft.velPoints.Empty())
+            return -1;
+        auto points = draft.velPoints.Items();
+        std::vector<std::pair<std::uint8_t, float>> key(points.begin(), points.end());
+        auto [it, added] = indexes_.try_emplace(std::move(key), static_cast<int>(curves_.size()));
+        if (added)
+            curves_.push_back(CurveFromPoints(points));
+        return it->second;
+    }
+
+private:
+    std::vector<Instrument::Curve>& curves_;
+    std::map<std::vector<std::pair<std::uint8_t, float>>, int> indexes_;
+};
+
+void ApplyControl(const OpcodeList& control, Instrument& instrument) {
+    int noteOffset = 0, octaveOffset = 0;
+    std::array<int, 128> initial;
+    initial.fill(-1);
+    for (const auto& [name, value] : control) {
+        std::optional<double> number = ParseNumber(value);
+        if (!number)
+            continue;
+        if (name == "note_offset") {
+            noteOffset = static_cast<int>(std::clamp(*number, -127.0, 127.0));
+        } else if (name == "octave_offset") {
+            octaveOffset = static_cast<int>(std::clamp(*number, -10.0, 10.0));
+        } else if (name.starts_with("set_cc") || name.starts_with("set_hdcc")) {
+            const bool hd = name[4] == 'h';
+            const std::string digits = name.substr(hd ? 8 : 6);
+            if (digits.empty() || digits.size() > 3 ||
+                !std::all_of(digits.begin(), digits.end(),
+                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                continue;
+            const int cc = std::stoi(digits);
+            if (cc < 128)
+                initial[static_cast<std::size_t>(cc)] = static_cast<int>(
+                    std::lround(std::clamp(hd ? *number * 127.0 : *number, 0.0, 127.0)));
+        }
+    }
+    instrument.noteOffset = noteOffset + 12 * octaveOffset;
+    for (int cc = 0; cc < 128; ++cc)
+        if (initial[static_cast<std::size_t>(cc)] >= 0)
+            instrument.initialCc.emplace_back(static_cast<std::uint8_t>(cc),
+                                              static_cast<std::uint8_t>(initial[cc]));
+}
+
+void ApplyCurves(const std::vector<OpcodeList>& blocks, Instrument& instrument) {
+    instrument.curves = BuiltInCurves();
+    for (const OpcodeList& block : blocks) {
+        CurveText curve = ReadCurve(block);
+        if (curve.index < 0)
+            continue;
+        if (instrument.curves.size() <= static_cast<std::size_t>(curve.index))
+            instrument.curves.resize(static_cast<std::size_t>(curve.index) + 1,
+                                     instrument.curves[0]);
+        instrument.curves[static_cast<std::size_t>(curve.index)] = CurveFromPoints(curve.points);
+    }
+}
+
+// What a region's values come to once all its opcodes are known.
+RegionDesc Finish(const RegionDraft& draft, const Instrument& instrument) {
+    RegionDesc r = draft.desc;
+    r.filter = draft.cutoffGiven ? draft.filterType : FilterType::None;
+    if (!r.ccTriggers.Empty())
+        r.trigger = Trigger::Controller;
+    if (!r.ccMods.Empty())
+        for (CcMod& mod : r.ccMods.Edit())
+            if (static_cast<std::size_t>(mod.curve) >= instrument.curves.size())
+                mod.curve = 0;
+    return r;
+}
+
+// Reads included files from the instrument's folder.
+std::optional<std::string> ReadText(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > MaxSfzBytes || error)
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream content;
+    content << file.rdbuf();
+    return std::move(content).str();
 }
 
 } // namespace
@@ -184,13 +176,32 @@ void ResolveLoop(const OpcodeList& ops, const SampleData& sample, RegionDesc& r)
 std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::string& folder,
                                             SampleCache& samples) {
     auto instrument = std::make_unique<Instrument>();
+    const IncludeReader include = [&](const std::string& name) {
+        std::string path = name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return ReadText(path.empty() || path[0] == '/' ? path : folder + path);
+    };
+    const SfzText scanned = ScanSfzText(text, include, MaxSfzBytes);
+    ApplyControl(scanned.control, *instrument);
+    ApplyCurves(scanned.curves, *instrument);
+    InheritedLevels levels;
+    VelocityCurves velCurves(instrument->velCurves);
     std::unordered_map<std::string, int> sampleIndex;
-    for (const SfzRegionText& region : ScanSfzText(text)) {
+    for (const SfzRegionText& region : scanned.regions) {
+        if (instrument->regions.size() >= MaxRegions)
+            break;
+        RegionDraft draft = levels.For(region);
+        for (const auto& [name, value] : region.opcodes)
+            ApplyOpcode(draft, name, value);
         const std::string* name = FindOpcode(region.opcodes, "sample");
+        for (int level = 2; !name && level >= 0; --level)
+            if (region.inherited[level])
+                name = FindOpcode(*region.inherited[level], "sample");
         if (!name || name->empty())
             continue;
-        RegionDesc desc = DescribeRegion(region.opcodes);
-        std::string path = ResolveSample(folder, region.defaultPath, *name);
+        RegionDesc desc = Finish(draft, *instrument);
+        desc.velCurve = velCurves.IndexOf(draft);
+        std::string path = ResolveSample(folder, region.DefaultPath(), *name);
         auto [it, added] =
             sampleIndex.try_emplace(path, static_cast<int>(instrument->samples.size()));
         if (added) {
@@ -201,8 +212,13 @@ std::unique_ptr<Instrument> BuildInstrument(std::string_view text, const std::st
         desc.sample = it->second;
         const SampleData& sample = instrument->samples[static_cast<std::size_t>(desc.sample)];
         if (sample.loaded)
-            ResolveLoop(region.opcodes, sample, desc);
-        instrument->regions.push_back(desc);
+            ResolveLoop(draft, sample, desc);
+        instrument->regions.push_back(std::move(desc));
+    }
+    instrument->play.resize(instrument->regions.size());
+    for (std::size_t i = 0; i < instrument->regions.size(); ++i) {
+        const RegionDesc& r = instrument->regions[i];
+        instrument->play[i].switchedOn = r.swLast < 0 || r.swLast == r.swDefault;
     }
     return instrument;
 }

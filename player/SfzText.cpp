@@ -1,5 +1,6 @@
 #include "player/SfzText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -52,88 +53,192 @@ std::string_view TrimEnd(std::string_view text) {
     return text;
 }
 
-enum class Header { None, Control, Global, Master, Group, Region, Other };
+enum class Header { None, Control, Global, Master, Group, Region, Curve, Other };
 
 Header HeaderFromName(std::string_view name) {
-    if (name == "control")
-        return Header::Control;
-    if (name == "global")
-        return Header::Global;
-    if (name == "master")
-        return Header::Master;
-    if (name == "group")
-        return Header::Group;
-    if (name == "region")
-        return Header::Region;
+    static const std::pair<const char*, Header> Names[] = {
+        {"control", Header::Control}, {"global", Header::Global}, {"master", Header::Master},
+        {"group", Header::Group},     {"region", Header::Region}, {"curve", Header::Curve},
+    };
+    for (const auto& [text, header] : Names)
+        if (name == text)
+            return header;
     return Header::Other;
 }
 
-struct Scope {
-    OpcodeList global, master, group, region;
-    std::string defaultPath;
-    Header current = Header::None;
-    std::vector<SfzRegionText> regions;
+constexpr int MaxIncludeDepth = 16;
+// A value grown by #define substitution is cut at this length.
+constexpr std::size_t MaxValueBytes = 1 << 16;
 
-    void EndRegion() {
-        if (current != Header::Region)
-            return;
-        SfzRegionText out;
-        out.defaultPath = defaultPath;
-        for (const OpcodeList* list : {&global, &master, &group, &region})
-            out.opcodes.insert(out.opcodes.end(), list->begin(), list->end());
-        regions.push_back(std::move(out));
-        region.clear();
-    }
+class Scanner {
+public:
+    Scanner(const IncludeReader& include, std::size_t maxBytes)
+        : include_(include), bytesLeft_(maxBytes) {}
 
-    void Begin(Header header) {
+    void Scan(std::string_view text, int depth);
+    SfzText Finish() {
         EndRegion();
-        current = header;
-        switch (header) {
-        case Header::Global:
-            global.clear();
-            master.clear();
-            group.clear();
-            break;
-        case Header::Master:
-            master.clear();
-            group.clear();
-            break;
-        case Header::Group:
-            group.clear();
-            break;
-        default:
-            break;
-        }
+        return std::move(out_);
     }
 
-    void Set(std::string name, std::string value) {
-        switch (current) {
-        case Header::Control:
-            if (name == "default_path")
-                defaultPath = value;
-            break;
-        case Header::Global:
-            global.emplace_back(std::move(name), std::move(value));
-            break;
-        case Header::Master:
-            master.emplace_back(std::move(name), std::move(value));
-            break;
-        case Header::Group:
-            group.emplace_back(std::move(name), std::move(value));
-            break;
-        case Header::Region:
-            region.emplace_back(std::move(name), std::move(value));
-            break;
-        default:
-            break; // before the first header and under unknown headers
-        }
-    }
+private:
+    void EndRegion();
+    void Begin(Header header);
+    void Set(std::string name, std::string value);
+    std::string Expand(std::string_view text) const;
+    std::size_t Directive(std::string_view text, std::size_t i, int depth);
+
+    const IncludeReader& include_;
+    std::size_t bytesLeft_;
+    std::vector<std::pair<std::string, std::string>> defines_;
+    std::shared_ptr<OpcodeList> levels_[3];
+    OpcodeList region_;
+    std::shared_ptr<const std::string> defaultPath_ = std::make_shared<std::string>();
+    Header current_ = Header::None;
+    SfzText out_;
 };
 
-} // namespace
+void Scanner::EndRegion() {
+    if (current_ != Header::Region)
+        return;
+    SfzRegionText region;
+    for (int level = 0; level < 3; ++level)
+        if (levels_[level] && !levels_[level]->empty())
+            region.inherited[level] = levels_[level];
+    region.opcodes = std::move(region_);
+    region.defaultPath = defaultPath_;
+    out_.regions.push_back(std::move(region));
+    region_.clear();
+}
 
-std::vector<SfzRegionText> ScanSfzText(std::string_view text) {
-    Scope scope;
+void Scanner::Begin(Header header) {
+    EndRegion();
+    current_ = header;
+    // A header starts its level afresh, and every level below it.
+    int from = header == Header::Global   ? 0
+               : header == Header::Master ? 1
+               : header == Header::Group  ? 2
+                                          : 3;
+    for (int level = from; level < 3; ++level)
+        levels_[level].reset();
+    if (header == Header::Curve)
+        out_.curves.emplace_back();
+}
+
+void Scanner::Set(std::string name, std::string value) {
+    auto append = [&](std::shared_ptr<OpcodeList>& list) {
+        // Lists are shared once a region holds them: a later change copies.
+        if (!list)
+            list = std::make_shared<OpcodeList>();
+        else if (list.use_count() > 1)
+            list = std::make_shared<OpcodeList>(*list);
+        list->emplace_back(std::move(name), std::move(value));
+    };
+    switch (current_) {
+    case Header::Control:
+        if (name == "default_path")
+            defaultPath_ = std::make_shared<std::string>(value);
+        out_.control.emplace_back(std::move(name), std::move(value));
+        break;
+    case Header::Global:
+        append(levels_[0]);
+        break;
+    case Header::Master:
+        append(levels_[1]);
+        break;
+    case Header::Group:
+        append(levels_[2]);
+        break;
+    case Header::Region:
+        region_.emplace_back(std::move(name), std::move(value));
+        break;
+    case Header::Curve:
+        out_.curves.back().emplace_back(std::move(name), std::move(value));
+        break;
+    default:
+        break; // before the first header and under unknown headers
+    }
+}
+
+// Replaces each $NAME with its #define'd text, the longest defined name first.
+std::string Scanner::Expand(std::string_view text) const {
+    if (defines_.empty() || text.find('$') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && out.size() < MaxValueBytes;) {
+        const std::pair<std::string, std::string>* best = nullptr;
+        if (text[i] == '$')
+            for (const auto& define : defines_)
+                if (text.compare(i, define.first.size(), define.first) == 0 &&
+                    (!best || define.first.size() > best->first.size()))
+                    best = &define;
+        if (best) {
+            out += best->second;
+            i += best->first.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    if (out.size() > MaxValueBytes)
+        out.resize(MaxValueBytes);
+    return out;
+}
+
+// Handles #define and #include at i; returns where scanning goes on.
+std::size_t Scanner::Directive(std::string_view text, std::size_t i, int depth) {
+    auto lineEnd = [&](std::size_t from) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        return end == std::string_view::npos ? text.size() : end;
+    };
+    auto skipBlanks = [&](std::size_t from) {
+        while (from < text.size() && IsSpace(text[from]) && text[from] != '\n' &&
+               text[from] != '\r')
+            ++from;
+        return from;
+    };
+    if (text.compare(i, 7, "#define") == 0) {
+        std::size_t start = skipBlanks(i + 7);
+        std::size_t end = start;
+        while (end < text.size() && !IsSpace(text[end]))
+            ++end;
+        std::string name(text.substr(start, end - start));
+        std::size_t valueStart = skipBlanks(end);
+        std::size_t valueEnd = lineEnd(valueStart);
+        std::string value(TrimEnd(text.substr(valueStart, valueEnd - valueStart)));
+        if (name.size() > 1 && name[0] == '$') {
+            auto known = std::find_if(defines_.begin(), defines_.end(),
+                                      [&](const auto& d) { return d.first == name; });
+            if (known != defines_.end())
+                known->second = std::move(value);
+            else
+                defines_.emplace_back(std::move(name), std::move(value));
+        }
+        return valueEnd;
+    }
+    if (text.compare(i, 8, "#include") == 0) {
+        std::size_t start = skipBlanks(i + 8);
+        std::size_t end = lineEnd(start);
+        std::string_view name = TrimEnd(text.substr(start, end - start));
+        if (!name.empty() && name.front() == '"') {
+            std::size_t close = name.find('"', 1);
+            name = name.substr(1, close == std::string_view::npos ? name.size() - 1 : close - 1);
+            if (close != std::string_view::npos)
+                end = start + close + 1;
+        }
+        if (include_ && depth + 1 < MaxIncludeDepth && !name.empty())
+            if (std::optional<std::string> included = include_(Expand(name)))
+                if (included->size() <= bytesLeft_) {
+                    bytesLeft_ -= included->size();
+                    Scan(*included, depth + 1);
+                }
+        return end;
+    }
+    while (i < text.size() && !IsSpace(text[i]) && text[i] != '<')
+        ++i; // a stray word
+    return i;
+}
+
+void Scanner::Scan(std::string_view text, int depth) {
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -145,29 +250,42 @@ std::vector<SfzRegionText> ScanSfzText(std::string_view text) {
         } else if (text.compare(i, 2, "/*") == 0) {
             std::size_t close = text.find("*/", i + 2);
             i = close == std::string_view::npos ? text.size() : close + 2;
+        } else if (c == '#') {
+            i = Directive(text, i, depth);
         } else if (c == '<') {
             std::size_t close = text.find('>', i + 1);
             if (close == std::string_view::npos)
                 break;
-            scope.Begin(HeaderFromName(text.substr(i + 1, close - i - 1)));
+            Begin(HeaderFromName(text.substr(i + 1, close - i - 1)));
             i = close + 1;
         } else if (OpcodeStartsAt(text, i)) {
             std::size_t eq = text.find('=', i);
-            std::string name(text.substr(i, eq - i));
+            std::string name = Expand(text.substr(i, eq - i));
             std::size_t start = eq + 1;
             while (start < text.size() && IsSpace(text[start]) && text[start] != '\n' &&
                    text[start] != '\r')
                 ++start;
             std::size_t end = ValueEnd(text, start);
-            scope.Set(std::move(name), std::string(TrimEnd(text.substr(start, end - start))));
+            Set(std::move(name), Expand(TrimEnd(text.substr(start, end - start))));
             i = end;
         } else {
             while (i < text.size() && !IsSpace(text[i]) && text[i] != '<')
                 ++i; // a stray word
         }
     }
-    scope.EndRegion();
-    return std::move(scope.regions);
+}
+
+} // namespace
+
+const std::string& SfzRegionText::DefaultPath() const {
+    static const std::string none;
+    return defaultPath ? *defaultPath : none;
+}
+
+SfzText ScanSfzText(std::string_view text, const IncludeReader& include, std::size_t maxBytes) {
+    Scanner scanner(include, maxBytes);
+    scanner.Scan(text, 0);
+    return scanner.Finish();
 }
 
 const std::string* FindOpcode(const OpcodeList& opcodes, std::string_view name) {

@@ -137,7 +137,7 @@ void Play(Synth& synth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Samples samples;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const SfzRegionText& region : ScanSfzText(text))
+    for (const SfzRegionText& region : ScanSfzText(text).regions)
         for (const auto& [name, value] : region.opcodes) {
             ParseNote(value);
             ParseNumber(value);

@@ -13,8 +13,12 @@ namespace {
 // One line per region: "name=value" pairs as the region sees them, later ones winning.
 std::vector<std::string> Dump(std::string_view text) {
     std::vector<std::string> lines;
-    for (const SfzRegionText& region : ScanSfzText(text)) {
-        std::string line = "[" + region.defaultPath + "]";
+    for (const SfzRegionText& region : ScanSfzText(text).regions) {
+        std::string line = "[" + region.DefaultPath() + "]";
+        for (const SharedOpcodes& level : region.inherited)
+            if (level)
+                for (const auto& [name, value] : *level)
+                    line += " " + name + "=" + value;
         for (const auto& [name, value] : region.opcodes)
             line += " " + name + "=" + value;
         lines.push_back(line);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The level of a mono sample in the centre: -3 dB on each side.
+const double Centre = 20.0 * std::log10(M_SQRT1_2);
+
 class PlayerTest : public ::testing::Test {
 protected:
     PlayerTest() : player_(PluginDriver::FromLibrary(SFZ_DLL)) {}
@@ -64,8 +67,8 @@ TEST_F(PlayerTest, ProcessAddsIntoTheBuffers) {
     float* outputs[2] = {left.data(), right.data()};
     float* inputs[2] = {nullptr, nullptr};
     player_.Effect()->process(player_.Effect(), inputs, outputs, TestBlock);
-    EXPECT_NEAR(left[100], 1.25f, 1e-4);
-    EXPECT_NEAR(right[100], -0.75f, 1e-4);
+    EXPECT_NEAR(left[100], 1.0 + 0.25 * M_SQRT1_2, 1e-4);
+    EXPECT_NEAR(right[100], -1.0 + 0.25 * M_SQRT1_2, 1e-4);
 }
 
 struct NoteCase {
@@ -112,7 +115,7 @@ TEST_F(PlayerTest, TheRightRegionSoundsAtTheRightPitch) {
         }
         const double measured = MeasureFrequency(L(), TestBlock, 4 * TestBlock);
         EXPECT_NEAR(Cents(measured, c.frequency), 0.0, 1.0) << measured;
-        EXPECT_LT(Peak(L(), 4 * TestBlock + 200, 5 * TestBlock), 1e-6) << "sound off";
+        EXPECT_LT(Peak(L(), 4 * TestBlock + 300, 5 * TestBlock), 1e-6) << "sound off";
     }
 }
 
@@ -121,24 +124,35 @@ struct LevelCase {
     const char* opcodes;
     int velocity;
     double leftDb, rightDb; // -200: silent
+    int channels = 1;
 };
+
+// A mono sample's side at a pan position, in dB: constant power, -3 dB each in the centre.
+double PanDb(double pan, bool left) {
+    const double angle = (pan + 100.0) / 200.0 * M_PI / 2.0;
+    return 20.0 * std::log10(left ? std::cos(angle) : std::sin(angle));
+}
 
 TEST_F(PlayerTest, VolumeVelocityAndPanSetTheLevel) {
     Wave("sine.wav", {.frequency = 441.0, .amplitude = 0.5, .seconds = 1.0});
+    Wave("stereo.wav", {.frequency = 441.0, .amplitude = 0.5, .seconds = 1.0, .channels = 2});
+    const double centre = Centre;
     const double curve64 = 20.0 * std::log10((64.0 / 127.0) * (64.0 / 127.0));
+    const double half64 = 20.0 * std::log10(1.0 - 0.5 * (1.0 - std::pow(64.0 / 127.0, 2)));
     const LevelCase cases[] = {
-        {"unity", "", 127, 0.0, 0.0},
-        {"volume", "volume=-6", 127, -6.0, -6.0},
-        {"velocity", "", 64, curve64, curve64},
-        {"no velocity tracking", "amp_veltrack=0", 1, 0.0, 0.0},
-        {"half tracking", "amp_veltrack=50", 64,
-         20.0 * std::log10(1.0 - 0.5 * (1.0 - std::pow(64.0 / 127.0, 2))),
-         20.0 * std::log10(1.0 - 0.5 * (1.0 - std::pow(64.0 / 127.0, 2)))},
+        {"centre", "", 127, centre, centre},
+        {"volume", "volume=-6", 127, centre - 6.0, centre - 6.0},
+        {"velocity", "", 64, centre + curve64, centre + curve64},
+        {"no velocity tracking", "amp_veltrack=0", 1, centre, centre},
+        {"half tracking", "amp_veltrack=50", 64, centre + half64, centre + half64},
         {"hard right", "pan=100", 127, -200.0, 0.0},
         {"hard left", "pan=-100", 127, 0.0, -200.0},
-        {"half right", "pan=50", 127, 20.0 * std::log10(M_SQRT2 * std::cos(3.0 * M_PI / 8.0)), 0.0},
-        {"volume and pan", "volume=3 pan=-50", 127, 3.0,
-         3.0 + 20.0 * std::log10(M_SQRT2 * std::cos(3.0 * M_PI / 8.0))},
+        {"half right", "pan=50", 127, PanDb(50, true), PanDb(50, false)},
+        {"volume and pan", "volume=3 pan=-50", 127, 3.0 + PanDb(-50, true),
+         3.0 + PanDb(-50, false)},
+        {"stereo in the centre", "sample=stereo.wav", 127, 0.0, 0.0, 2},
+        {"stereo balance", "sample=stereo.wav pan=50", 127,
+         20.0 * std::log10(M_SQRT2 * std::cos(3.0 * M_PI / 8.0)), 0.0, 2},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,27 +172,38 @@ TEST_F(PlayerTest, VolumeVelocityAndPanSetTheLevel) {
     }
 }
 
+// Attacks rise linearly in amplitude; decays and releases fall 96 dB per their time, linearly in
+// dB, as SoundFont players render them.
 TEST_F(PlayerTest, AmplifierEnvelopeShapesTheNote) {
     Wave("sine.wav", {.frequency = 1000.0, .amplitude = 0.5, .seconds = 3.0});
     LoadText("<region> sample=sine.wav ampeg_delay=0.05 ampeg_attack=0.1 ampeg_hold=0.05 "
-             "ampeg_decay=0.1 ampeg_sustain=50 ampeg_release=0.2\n");
+             "ampeg_decay=1 ampeg_sustain=25 ampeg_release=1\n");
     player_.NoteOn(60, 127);
     player_.RenderUntil(1.0);
     const std::int64_t off = player_.Frames();
     player_.NoteOff(60);
-    player_.RenderUntil(1.5);
+    player_.RenderUntil(2.5);
     auto level = [&](double at) {
         const std::int64_t centre = static_cast<std::int64_t>(at * TestRate);
-        return SineLevelDb(L(), centre - 220, centre + 221, 0.5);
+        return SineLevelDb(L(), centre - 220, centre + 221, 0.5) - Centre;
     };
     const double offAt = static_cast<double>(off) / TestRate;
+    const double sustain = 20.0 * std::log10(0.25);
+    const std::pair<double, double> points[] = {
+        {0.1, -6.02},                 // half way up the attack
+        {0.175, 0.0},                 // hold
+        {0.25, -4.8},                 // 50 ms into the decay
+        {0.3, -9.6},                  // 100 ms into the decay
+        {0.5, sustain},               // sustain
+        {offAt + 0.1, sustain - 9.6}, // the release, at three points
+        {offAt + 0.2, sustain - 19.2},
+        {offAt + 0.4, sustain - 38.4},
+    };
     EXPECT_LT(Peak(L(), 0, At(0.049)), 1e-6) << "delay";
-    EXPECT_NEAR(level(0.1), -6.02, 0.5) << "half way up the attack";
-    EXPECT_NEAR(level(0.175), 0.0, 0.5) << "hold";
-    EXPECT_NEAR(level(0.25), 20.0 * std::log10(0.75), 0.5) << "half way down the decay";
-    EXPECT_NEAR(level(0.5), -6.02, 0.5) << "sustain";
-    EXPECT_NEAR(level(offAt + 0.1), -12.04, 0.5) << "half way through the release";
-    EXPECT_LT(Peak(L(), off + At(0.201), At(1.5)), 1e-6) << "after the release";
+    for (const auto& [at, db] : points)
+        EXPECT_NEAR(level(at), db, 0.5) << at << " s";
+    // -96 dB is reached (96 + sustain) / 96 of the release time after the note-off.
+    EXPECT_EQ(Peak(L(), off + At((96.0 + sustain) / 96.0 + 0.01), At(2.5)), 0.0) << "after";
 }
 
 struct LoopCase {
@@ -217,7 +242,7 @@ TEST_F(PlayerTest, LoopModesAndTheFileLoop) {
         LoadText(std::string("<region> ") + c.opcodes + "\n");
         Play(60, 127, c.noteOff, std::max(c.silentFrom, c.soundingAt) + 0.1);
         const std::int64_t at = At(c.soundingAt);
-        EXPECT_NEAR(SineLevelDb(L(), at - 1000, at + 1000, 0.5), 0.0, 0.5);
+        EXPECT_NEAR(SineLevelDb(L(), at - 1000, at + 1000, 0.5), Centre, 0.5);
         EXPECT_NEAR(Cents(MeasureFrequency(L(), at - 1000, at + 1000), 441.0), 0.0, 1.0);
         EXPECT_LT(Peak(L(), At(c.silentFrom), player_.Frames()), 1e-6);
     }
@@ -231,7 +256,7 @@ TEST_F(PlayerTest, SustainPedalHoldsReleasedNotes) {
     player_.Render(2);
     player_.NoteOff(60);
     player_.RenderUntil(0.6);
-    EXPECT_NEAR(SineLevelDb(L(), At(0.5), At(0.6), 0.5), 0.0, 0.5) << "held by the pedal";
+    EXPECT_NEAR(SineLevelDb(L(), At(0.5), At(0.6), 0.5), Centre, 0.5) << "held by the pedal";
     const std::int64_t up = player_.Frames();
     player_.Send(0xB0, 64, 0);
     player_.RenderUntil(1.0);
@@ -247,7 +272,7 @@ TEST_F(PlayerTest, ReleaseTriggerSoundsOnNoteOff) {
     const std::int64_t off = player_.Frames();
     player_.NoteOff(60);
     player_.Render(3);
-    EXPECT_NEAR(SineLevelDb(L(), off + 1000, off + 9000, 0.5), 0.0, 0.5);
+    EXPECT_NEAR(SineLevelDb(L(), off + 1000, off + 9000, 0.5), Centre, 0.5);
 }
 
 TEST_F(PlayerTest, GroupTurnsOffItsOffByVoices) {
@@ -260,13 +285,13 @@ TEST_F(PlayerTest, GroupTurnsOffItsOffByVoices) {
     player_.Render(2);
     player_.NoteOn(62, 127);
     player_.Render(2);
-    EXPECT_LT(Peak(L(), 2 * TestBlock + 200, 4 * TestBlock), 1e-6);
+    EXPECT_LT(Peak(L(), 2 * TestBlock + 300, 4 * TestBlock), 1e-6);
 
     player_.Clear();
     player_.NoteOn(61, 127); // group 3 turns nothing off
     player_.NoteOn(62, 127);
     player_.Render(2);
-    EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), 0.0, 0.5);
+    EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), Centre, 0.5);
 }
 
 struct FilterCase {
@@ -282,7 +307,12 @@ TEST_F(PlayerTest, FilterShapesTheSpectrum) {
         {"two octaves above, 2 poles", 2000.0, "cutoff=500 fil_type=lpf_2p", -30.0, -20.0},
         {"two octaves above, 1 pole", 2000.0, "cutoff=500 fil_type=lpf_1p", -15.0, -9.0},
         {"two octaves above, 4 poles", 2000.0, "cutoff=500 fil_type=lpf_4p", -100.0, -45.0},
-        {"resonance lifts the cutoff", 1000.0, "cutoff=1000 resonance=12", 8.5, 9.5},
+        // The peak of 12 dB, less half its height as SoundFont players take it.
+        {"resonance lifts the cutoff", 1000.0, "cutoff=1000 resonance=12", 2.5, 3.5},
+        {"band-pass passes its centre", 1000.0, "cutoff=1000 fil_type=bpf_2p", -0.5, 0.5},
+        {"band-pass stops an octave off", 250.0, "cutoff=1000 fil_type=bpf_2p", -100.0, -8.0},
+        {"band reject", 1000.0, "cutoff=1000 fil_type=brf_2p", -300.0, -30.0},
+        {"one-pole high-pass", 2000.0, "cutoff=500 fil_type=hpf_1p", -1.0, 0.0},
         {"high-pass", 100.0, "cutoff=2000 fil_type=hpf_2p", -100.0, -40.0},
     };
     for (const FilterCase& c : cases) {
@@ -294,7 +324,7 @@ TEST_F(PlayerTest, FilterShapesTheSpectrum) {
         player_.Render(3);
         player_.Send(0xB0, 120, 0);
         player_.Render(1);
-        const double db = SineLevelDb(L(), TestBlock, 3 * TestBlock, 0.5);
+        const double db = SineLevelDb(L(), TestBlock, 3 * TestBlock, 0.5) - Centre;
         EXPECT_GE(db, c.minDb);
         EXPECT_LE(db, c.maxDb);
     }
@@ -308,7 +338,7 @@ TEST_F(PlayerTest, MissingSamplesAndFilesAreSilent) {
     EXPECT_EQ(Peak(L(), 0, player_.Frames()), 0.0);
     player_.NoteOn(61, 127);
     player_.Render(2);
-    EXPECT_GT(Peak(L(), 2 * TestBlock, player_.Frames()), 0.4) << "the other region plays";
+    EXPECT_GT(Peak(L(), 2 * TestBlock, player_.Frames()), 0.3) << "the other region plays";
 
     for (const std::string& path : {std::string("C:?.sfz"), folder_.Path(),
                                     folder_.Write("bad.sfz", std::string("\0\1\2<region>", 12))}) {
@@ -317,7 +347,7 @@ TEST_F(PlayerTest, MissingSamplesAndFilesAreSilent) {
         player_.Clear();
         player_.NoteOn(61, 127);
         player_.Render(2);
-        EXPECT_LT(Peak(L(), 200, player_.Frames()), 1e-6);
+        EXPECT_LT(Peak(L(), 300, player_.Frames()), 1e-6);
     }
 }
 
@@ -364,10 +394,10 @@ TEST_F(PlayerTest, DamagedSamplesSilenceOnlyTheirRegions) {
         player_.NoteOn(61, 127);
         player_.Render(2);
         if (c.plays)
-            EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), 0.0, 0.5);
+            EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), Centre, 0.5);
         else
             EXPECT_EQ(Peak(L(), 0, 3 * TestBlock), 0.0);
-        EXPECT_NEAR(SineLevelDb(L(), 3 * TestBlock + 1000, 5 * TestBlock, 0.5), 0.0, 0.5)
+        EXPECT_NEAR(SineLevelDb(L(), 3 * TestBlock + 1000, 5 * TestBlock, 0.5), Centre, 0.5)
             << "the other region plays";
         player_.Send(0xB0, 120, 0);
         player_.Render(1);
@@ -439,7 +469,7 @@ TEST_F(PlayerTest, ShortSamplesPlayExactlyAsFloatOnes) {
             output[i][0] = L();
             output[i][1] = R();
         }
-        EXPECT_GT(Peak(output[0][0], 0, TestBlock), 0.3);
+        EXPECT_GT(Peak(output[0][0], 0, TestBlock), 0.2);
         EXPECT_TRUE(output[0][0] == output[1][0]);
         EXPECT_TRUE(output[0][1] == output[1][1]);
     }
@@ -469,7 +499,7 @@ TEST_F(PlayerTest, SamplesAreFoundLikeRealInstrumentsName) {
         player_.Render(2);
         player_.Send(0xB0, 120, 0);
         player_.Render(1);
-        EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), 0.0, 0.5);
+        EXPECT_NEAR(SineLevelDb(L(), 1000, 2 * TestBlock, 0.5), Centre, 0.5);
     }
 }
 
@@ -501,7 +531,7 @@ TEST_F(PlayerTest, LoadingReplacesTheInstrumentCleanly) {
     player_.Render(2);
     player_.Load(high);
     player_.Render(2);
-    EXPECT_LT(Peak(L(), 2 * TestBlock + 200, 4 * TestBlock), 1e-6) << "old voices faded";
+    EXPECT_LT(Peak(L(), 2 * TestBlock + 300, 4 * TestBlock), 1e-6) << "old voices faded";
     player_.NoteOn(60, 127);
     player_.Render(2);
     EXPECT_NEAR(Cents(MeasureFrequency(L(), 4 * TestBlock + 500, 6 * TestBlock), 880.0), 0.0, 1.0);
