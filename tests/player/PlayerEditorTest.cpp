@@ -63,8 +63,8 @@ std::vector<xcb_window_t> Children(xcb_connection_t* connection, xcb_window_t wi
     return {children, children + xcb_query_tree_children_length(tree.get())};
 }
 
-// Pixels of the window that are not its white background.
-int InkedPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height) {
+std::vector<std::uint32_t> Pixels(xcb_connection_t* connection, xcb_window_t window, int width,
+                                  int height) {
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
         xcb_get_image_reply(connection,
                             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
@@ -73,12 +73,16 @@ int InkedPixels(xcb_connection_t* connection, xcb_window_t window, int width, in
                             nullptr),
         &std::free);
     if (!image)
-        return 0;
+        return {};
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
-    const int count = xcb_get_image_data_length(image.get()) / 4;
+    return {pixels, pixels + xcb_get_image_data_length(image.get()) / 4};
+}
+
+// Pixels of the window that are not its white background.
+int InkedPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height) {
     int inked = 0;
-    for (int i = 0; i < count; ++i)
-        inked += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+    for (std::uint32_t pixel : Pixels(connection, window, width, height))
+        inked += (pixel & 0xFFFFFF) != 0xFFFFFF;
     return inked;
 }
 
@@ -98,8 +102,10 @@ TEST(PlayerEditorTest, ShowsItsStatusInTheHostWindow) {
 
     {
         ScratchFolder folder;
+        WriteWave(folder.Path() + "/loop.wav",
+                  {.frequency = 441.0, .seconds = 0.5, .loopStart = 0, .loopEnd = 22049});
         PluginDriver player = PluginDriver::FromLibrary(SFZ_DLL);
-        player.Load(folder.Write("i.sfz", "<region> sample=missing.wav\n"));
+        player.Load(folder.Write("i.sfz", "<region> sample=loop.wav\n"));
         EXPECT_EQ(player.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x7ffff1)), 0)
             << "a window that does not exist";
         void* window = reinterpret_cast<void*>(static_cast<std::uintptr_t>(host));
@@ -113,6 +119,27 @@ TEST(PlayerEditorTest, ShowsItsStatusInTheHostWindow) {
             inked = InkedPixels(connection, views[0], 480, 110);
         }
         EXPECT_GT(inked, 100) << "status text drawn";
+
+        // The voice count follows the notes while they play.
+        const std::vector<std::uint32_t> silent = Pixels(connection, views[0], 480, 110);
+        auto idleUntil = [&](auto done) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < until) {
+                player.Dispatch(effEditIdle, 0, 0, window);
+                if (done(Pixels(connection, views[0], 480, 110)))
+                    return true;
+            }
+            return false;
+        };
+        for (int key : {60, 64, 67})
+            player.NoteOn(key, 100);
+        player.Render(1);
+        EXPECT_TRUE(idleUntil([&](const auto& pixels) { return pixels != silent; }))
+            << "three voices shown";
+        player.Send(0xB0, 123, 0);
+        player.Render(2);
+        EXPECT_TRUE(idleUntil([&](const auto& pixels) { return pixels == silent; }))
+            << "none again";
         player.Dispatch(effEditClose);
         // The view's own connection is another client: wait for the server to handle it.
         while (!Children(connection, host).empty() && std::chrono::steady_clock::now() < deadline)

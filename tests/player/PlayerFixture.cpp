@@ -45,10 +45,13 @@ void WriteWave(const std::string& path, const WaveParams& wave) {
     const auto frames = static_cast<std::int64_t>(wave.seconds * wave.rate);
     std::vector<float> data(static_cast<std::size_t>(frames * wave.channels));
     for (std::int64_t i = 0; i < frames; ++i) {
-        const double value = wave.frequency > 0.0
-                                 ? wave.amplitude * std::sin(2.0 * M_PI * wave.frequency *
-                                                             static_cast<double>(i) / wave.rate)
-                                 : wave.amplitude;
+        const double phase = 2.0 * M_PI * wave.frequency * static_cast<double>(i) / wave.rate;
+        double value = wave.frequency > 0.0 ? wave.amplitude * std::sin(phase) : wave.amplitude;
+        if (wave.saw) {
+            value = 0.0;
+            for (int h = 1; h * wave.frequency < wave.rate / 2.0; ++h)
+                value += wave.amplitude * 0.5 * std::sin(h * phase) / h;
+        }
         for (int c = 0; c < wave.channels; ++c)
             data[static_cast<std::size_t>(i * wave.channels + c)] = static_cast<float>(value);
     }
@@ -234,4 +237,38 @@ double SineLevelDb(const std::vector<float>& s, std::int64_t from, std::int64_t 
 
 std::int64_t At(double seconds) {
     return static_cast<std::int64_t>(seconds * TestRate);
+}
+
+double LargestStep(const std::vector<float>& s, std::int64_t from, std::int64_t to) {
+    double largest = 0.0;
+    for (std::int64_t i = std::max<std::int64_t>(from, 1); i < to; ++i)
+        largest = std::max(largest, std::fabs(static_cast<double>(s[static_cast<std::size_t>(i)]) -
+                                              s[static_cast<std::size_t>(i - 1)]));
+    return largest;
+}
+
+double SpectralCentroid(const std::vector<float>& s, std::int64_t from, std::int64_t frames) {
+    double weighted = 0.0, total = 0.0;
+    for (std::int64_t bin = 1; bin < frames / 2; ++bin) {
+        double re = 0.0, im = 0.0;
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / frames);
+            const double x = window * s[static_cast<std::size_t>(from + i)];
+            const double angle = 2.0 * M_PI * static_cast<double>(bin * i) / frames;
+            re += x * std::cos(angle);
+            im -= x * std::sin(angle);
+        }
+        const double magnitude = std::hypot(re, im);
+        weighted += magnitude * bin * TestRate / frames;
+        total += magnitude;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+std::vector<double> LevelsDb(const std::vector<float>& s, std::int64_t from, std::int64_t to,
+                             std::int64_t window) {
+    std::vector<double> levels;
+    for (std::int64_t at = from; at + window <= to; at += window)
+        levels.push_back(20.0 * std::log10(std::max(Rms(s, at, at + window), 1e-12)));
+    return levels;
 }

@@ -24,6 +24,7 @@ private:
 
 struct WaveParams {
     double frequency = 440.0; // 0: a constant of the amplitude
+    bool saw = false;         // a band-limited sawtooth instead of a sine
     double amplitude = 0.5;
     double seconds = 1.0;
     int rate = TestRate;
@@ -91,3 +92,10 @@ double Peak(const std::vector<float>& samples, std::int64_t from, std::int64_t t
 double SineLevelDb(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
                    double amplitude);
 std::int64_t At(double seconds);
+// The largest change from one frame to the next.
+double LargestStep(const std::vector<float>& samples, std::int64_t from, std::int64_t to);
+// The magnitude-weighted mean frequency of a Hann-windowed span.
+double SpectralCentroid(const std::vector<float>& samples, std::int64_t from, std::int64_t frames);
+// RMS levels in dB of consecutive windows of a span.
+std::vector<double> LevelsDb(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
+                             std::int64_t window);

@@ -1,6 +1,5 @@
-#include "tests/player/PlayerFixture.h"
+#include "tests/player/PlayerTestBase.h"
 
-#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <sys/stat.h>
@@ -12,33 +11,6 @@
 #include <functional>
 
 namespace {
-
-// The level of a mono sample in the centre: -3 dB on each side.
-const double Centre = 20.0 * std::log10(M_SQRT1_2);
-
-class PlayerTest : public ::testing::Test {
-protected:
-    PlayerTest() : player_(PluginDriver::FromLibrary(SFZ_DLL)) {}
-
-    std::string Wave(const std::string& name, const WaveParams& wave) {
-        std::string path = folder_.Path() + "/" + name;
-        WriteWave(path, wave);
-        return path;
-    }
-    void LoadText(const std::string& text) { player_.Load(folder_.Write("test.sfz", text)); }
-    // Plays one note for the given seconds, then renders on after its release.
-    void Play(int key, int velocity, double held, double total) {
-        player_.NoteOn(key, velocity);
-        player_.RenderUntil(held);
-        player_.NoteOff(key);
-        player_.RenderUntil(total);
-    }
-    const std::vector<float>& L() const { return player_.Left(); }
-    const std::vector<float>& R() const { return player_.Right(); }
-
-    ScratchFolder folder_;
-    PluginDriver player_;
-};
 
 TEST_F(PlayerTest, AnswersAsTheHostExpects) {
     AEffect* effect = player_.Effect();
