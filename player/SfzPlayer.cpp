@@ -107,6 +107,13 @@ VstIntPtr SfzPlayer::Dispatch(VstInt32 opcode, VstInt32, VstIntPtr value, void* 
     case effSetChunk:
         SetChunk(static_cast<const char*>(ptr), value);
         return 0;
+    case effMainsChanged:
+        if (value == 0)
+            fadeWanted_.store(true, std::memory_order_release);
+        return 0;
+    case effStopProcess:
+        fadeWanted_.store(true, std::memory_order_release);
+        return 0;
     case effProcessEvents:
         synth_.QueueEvents(static_cast<const VstEvents*>(ptr));
         return 1;
@@ -277,6 +284,8 @@ void SfzPlayer::TakePending() noexcept {
 void SfzPlayer::Process(float** outputs, VstInt32 frames) noexcept {
     DenormalGuard guard;
     TakePending();
+    if (fadeWanted_.exchange(false, std::memory_order_acq_rel))
+        synth_.FadeAll();
     if (outputs && outputs[0] && outputs[1] && frames > 0)
         synth_.Render(outputs[0], outputs[1], frames);
 }

@@ -7,7 +7,9 @@
 // - GUI thread: construction, and every dispatcher call except those below. effSetChunk only
 //   records the path and returns; effIdle answers 1 while an instrument is being loaded, else 0.
 //   Instruments the audio thread is done with come back here (effSetChunk, effIdle, effEditIdle)
-//   and are handed to the loading thread to be freed.
+//   and are handed to the loading thread to be freed. effMainsChanged 0 and effStopProcess fade
+//   every voice out within the next block, so that a host that renders one more block before it
+//   stops ends in silence.
 // - Loading thread, the player's own: reads the newest path's instrument and its samples, then
 //   hands the finished instrument over; until the audio thread takes it, the previous one goes on
 //   playing. A newer path stops the load that runs, and only the newest is loaded.
@@ -91,6 +93,7 @@ private:
     // Handed from the loading thread to the audio thread, and back.
     std::atomic<Instrument*> pending_{nullptr};
     std::atomic<Instrument*> retired_{nullptr};
+    std::atomic<bool> fadeWanted_{false};
     // Audio thread.
     Instrument* current_ = nullptr;
     Instrument* draining_ = nullptr;

@@ -37,6 +37,7 @@ std::size_t ValueEnd(std::string_view text, std::size_t pos) {
             while (j < text.size() && IsSpace(text[j]) && text[j] != '\n' && text[j] != '\r')
                 ++j;
             if (j >= text.size() || text[j] == '<' || text.compare(j, 2, "//") == 0 ||
+                text.compare(j, 8, "#include") == 0 || text.compare(j, 7, "#define") == 0 ||
                 OpcodeStartsAt(text, j))
                 break;
             i = j;
@@ -67,6 +68,7 @@ Header HeaderFromName(std::string_view name) {
 }
 
 constexpr int MaxIncludeDepth = 16;
+constexpr int MaxIncludes = 1024;
 // A value grown by #define substitution is cut at this length.
 constexpr std::size_t MaxValueBytes = 1 << 16;
 
@@ -90,6 +92,7 @@ private:
 
     const IncludeReader& include_;
     std::size_t bytesLeft_;
+    int includesLeft_ = MaxIncludes;
     std::vector<std::pair<std::string, std::string>> defines_;
     std::shared_ptr<OpcodeList> levels_[3];
     OpcodeList region_;
@@ -225,7 +228,8 @@ std::size_t Scanner::Directive(std::string_view text, std::size_t i, int depth) 
             if (close != std::string_view::npos)
                 end = start + close + 1;
         }
-        if (include_ && depth + 1 < MaxIncludeDepth && !name.empty())
+        if (include_ && depth + 1 < MaxIncludeDepth && includesLeft_ > 0 && !name.empty() &&
+            includesLeft_-- > 0)
             if (std::optional<std::string> included = include_(Expand(name)))
                 if (included->size() <= bytesLeft_) {
                     bytesLeft_ -= included->size();

@@ -34,7 +34,8 @@ struct SfzText {
 // The text of an #include'd file, by the name the directive gives; nothing when it cannot be read.
 using IncludeReader = std::function<std::optional<std::string>(const std::string& name)>;
 
-// Included files are read while fewer than 16 are open and their texts total at most maxBytes.
+// Included files are read while fewer than 16 are open, 1024 in all, and while their texts total
+// at most maxBytes.
 SfzText ScanSfzText(std::string_view text, const IncludeReader& include = {},
                     std::size_t maxBytes = 64 << 20);
 

@@ -652,7 +652,7 @@ void Synth::StartVoice(const RegionDesc& r, int channel, int key, int velocity,
     const float db =
         std::clamp(r.volume + r.ampKeytrack * static_cast<float>(key - r.ampKeycenter) +
                        r.ampRandom * Random() + extraDb,
-                   -144.0f, 24.0f);
+                   -144.0f, 12.0f);
     voice.baseGain = DbToGain(db) * VelocityGain(r, *instrument_, velocity) *
                      FadeIn(key, r.xfinLoKey, r.xfinHiKey, r.xfKeyCurve) *
                      FadeOut(key, r.xfoutLoKey, r.xfoutHiKey, r.xfKeyCurve) *
@@ -795,7 +795,7 @@ void Synth::Modulate(Voice& voice, bool ramp) noexcept {
         SetFilter(voice, voice.baseCutoff * std::exp2((cutoffCents + filEg + lfo[1]) / 1200.0f),
                   std::clamp(resonance, 0.0f, 40.0f));
 
-    db = std::clamp(db + lfo[0], -144.0f, 48.0f);
+    db = std::clamp(db + lfo[0], -144.0f, 12.0f);
     if (db != voice.lastDb || !ramp) {
         voice.lastDb = db;
         voice.lastDbGain = DbToGain(db);

@@ -1,3 +1,4 @@
+#include "player/InstrumentLoader.h"
 #include "player/SampleReader.h"
 #include "player/SfzPlayer.h"
 #include "player/SfzText.h"
@@ -7,6 +8,8 @@
 #include <sndfile.h>
 
 #include <functional>
+
+#include <map>
 
 namespace {
 
@@ -62,6 +65,57 @@ TEST(SfzTextTest, ScansHeadersOpcodesAndInheritance) {
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Dump(c.text), c.regions);
+    }
+}
+
+TEST(SfzTextTest, DefinesIncludesAndCurves) {
+    const std::map<std::string, std::string> files = {
+        {"a.sfz", "<region> sample=$NAME.wav\n#include \"b.sfz\""},
+        {"b.sfz", "lokey=$KEY"},
+    };
+    const IncludeReader read = [&](const std::string& name) -> std::optional<std::string> {
+        auto it = files.find(name);
+        return it == files.end() ? std::nullopt : std::optional(it->second);
+    };
+    const SfzText text = ScanSfzText("#define $NAME piano\n#define $KEY 60\n#define $KEYS 70\n"
+                                     "<curve> curve_index=3 v000=1\n"
+                                     "<group> hikey=$KEYS #include \"a.sfz\"\n"
+                                     "#include \"missing.sfz\" <region> sample=$OTHER",
+                                     read);
+    std::vector<std::string> lines;
+    for (const SfzRegionText& region : text.regions) {
+        std::string line;
+        for (const auto& [name, value] : region.opcodes)
+            line += name + "=" + value + " ";
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"sample=piano.wav lokey=60 ", "sample=$OTHER "}));
+    ASSERT_TRUE(text.regions[0].inherited[2]);
+    EXPECT_EQ(*text.regions[0].inherited[2], (OpcodeList{{"hikey", "70"}})) << "the longest name";
+    EXPECT_EQ(text.curves, (std::vector<OpcodeList>{{{"curve_index", "3"}, {"v000", "1"}}}));
+}
+
+// A file of many regions under a wide <global> holds its opcodes once.
+TEST(SfzTextTest, RegionsShareWhatTheyInherit) {
+    std::string text = "<global>";
+    for (int i = 0; i < 3000; ++i)
+        text += " volume=-" + std::to_string(i % 7) + " tune=" + std::to_string(i % 50);
+    text += "\n<group> pan=20\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "<region> sample=missing.wav key=" + std::to_string(i % 128) + "\n";
+    const SfzText scanned = ScanSfzText(text);
+    ASSERT_EQ(scanned.regions.size(), 3000u);
+    for (const SfzRegionText& region : scanned.regions) {
+        EXPECT_EQ(region.inherited[0].get(), scanned.regions[0].inherited[0].get());
+        EXPECT_EQ(region.inherited[2].get(), scanned.regions[0].inherited[2].get());
+        EXPECT_EQ(region.opcodes.size(), 2u);
+    }
+    const std::unique_ptr<Instrument> instrument = BuildInstrument(text, "/nonexistent-zumar/");
+    ASSERT_EQ(instrument->regions.size(), 3000u);
+    for (const RegionDesc& region : instrument->regions) {
+        EXPECT_EQ(region.volume, -(2999 % 7));
+        EXPECT_EQ(region.tune, 2999 % 50);
+        EXPECT_EQ(region.pan, 20.0f);
     }
 }
 
