@@ -200,11 +200,23 @@ void Synth::Envelope::Fill(float* out, int frames) {
                 out[i + j] = level;
             }
         } else if (mul == 1.0f) {
+            const float from = level;
             for (int j = 0; j < n; ++j)
-                out[i + j] = level += add;
+                out[i + j] = from + add * static_cast<float>(j + 1);
+            level = from + add * static_cast<float>(n);
         } else {
-            for (int j = 0; j < n; ++j)
-                out[i + j] = level *= mul;
+            // Four products in flight at once, each a fourth power of the factor apart.
+            const float m2 = mul * mul, m4 = m2 * m2;
+            float chain[4] = {level * mul, level * m2, level * m2 * mul, level * m4};
+            int j = 0;
+            for (; j + 4 <= n; j += 4)
+                for (int k = 0; k < 4; ++k) {
+                    out[i + j + k] = chain[k];
+                    chain[k] *= m4;
+                }
+            for (int k = 0; j < n; ++j, ++k)
+                out[i + j] = chain[k];
+            level = out[i + n - 1];
         }
         i += n;
         remaining -= n;
@@ -847,7 +859,12 @@ void Synth::SetFilter(Voice& voice, float cutoff, float resonance) noexcept {
     if (std::fabs(cutoff - voice.cutoffNow) <= 1e-4f * cutoff && resonance == voice.resonanceNow)
         return;
     voice.cutoffNow = cutoff;
-    voice.resonanceNow = resonance;
+    if (resonance != voice.resonanceNow) {
+        voice.resonanceNow = resonance;
+        voice.filterQ = std::pow(10.0, resonance / 20.0) * M_SQRT1_2;
+        // Low- and high-pass lose half the resonance peak's height, as SoundFont players do.
+        voice.filterGain = std::pow(10.0, -resonance / 40.0);
+    }
     const FilterType type = voice.region->filter;
     const double w0 = 2.0 * M_PI * cutoff / rate;
     Biquad b;
@@ -862,7 +879,7 @@ void Synth::SetFilter(Voice& voice, float cutoff, float resonance) noexcept {
         b.a1 = -(1.0f - a);
     } else {
         // The bilinear transform of the analogue prototypes, prewarped at the cutoff.
-        const double q = std::pow(10.0, resonance / 20.0) * M_SQRT1_2;
+        const double q = voice.filterQ;
         const double k = std::tan(w0 / 2.0);
         const double norm = 1.0 / (1.0 + k / q + k * k);
         double b0, b1, b2;
@@ -888,12 +905,10 @@ void Synth::SetFilter(Voice& voice, float cutoff, float resonance) noexcept {
             b2 = b0;
             break;
         }
-        // Low- and high-pass lose half the resonance peak's height, as SoundFont players do.
         if (type == FilterType::Lpf2p || type == FilterType::Lpf4p || type == FilterType::Hpf2p) {
-            const double compensation = std::pow(10.0, -resonance / 40.0);
-            b0 *= compensation;
-            b1 *= compensation;
-            b2 *= compensation;
+            b0 *= voice.filterGain;
+            b1 *= voice.filterGain;
+            b2 *= voice.filterGain;
         }
         b.b0 = static_cast<float>(b0);
         b.b1 = static_cast<float>(b1);
@@ -905,7 +920,7 @@ void Synth::SetFilter(Voice& voice, float cutoff, float resonance) noexcept {
     if (type == FilterType::Lpf4p) {
         // The second stage without the compensation, which the first already gave.
         Biquad plain = b;
-        const float undo = static_cast<float>(std::pow(10.0, resonance / 40.0));
+        const float undo = static_cast<float>(1.0 / voice.filterGain);
         plain.b0 *= undo;
         plain.b1 *= undo;
         plain.b2 *= undo;
@@ -932,6 +947,68 @@ void Synth::RenderVoices(float* left, float* right, int frames) noexcept {
 }
 
 template <int Channels, typename Storage>
+int Synth::Interpolate(Voice& voice, float (*out)[ControlFrames], int frames) noexcept {
+    const auto read = voice.sample->Reader<Channels, Storage>();
+    const std::int64_t loopLength = voice.loopEnd - voice.loopStart + 1;
+    double pos = voice.pos;
+    const double step = voice.step;
+    int made = 0;
+    while (made < frames) {
+        // Frames that read no further than the loop's end, or that start before the sample's.
+        const int room = frames - made;
+        int free = 0;
+        if (voice.looping) {
+            const double limit = static_cast<double>(voice.loopEnd - 1);
+            if (pos < limit)
+                free = static_cast<int>(std::min<double>(room, std::ceil((limit - pos) / step)));
+        } else if (pos <= static_cast<double>(voice.end)) {
+            free = static_cast<int>(std::min<double>(
+                room, std::floor((static_cast<double>(voice.end) - pos) / step) + 1.0));
+        }
+        if (free > 0) {
+            // In 32.32 fixed point from the first frame: exact over a block, and cheap.
+            const double whole = std::floor(pos);
+            const auto first = static_cast<std::int64_t>(whole);
+            std::uint64_t phase = static_cast<std::uint64_t>((pos - whole) * 4294967296.0);
+            const auto increment = static_cast<std::uint64_t>(step * 4294967296.0);
+            for (int j = made; j < made + free; ++j) {
+                const std::int64_t index = first + static_cast<std::int64_t>(phase >> 32);
+                const float t = static_cast<float>(phase & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
+                for (int c = 0; c < Channels; ++c)
+                    out[c][j] = Hermite(read(index - 1, c), read(index, c), read(index + 1, c),
+                                        read(index + 2, c), t);
+                phase += increment;
+            }
+            pos = whole + static_cast<double>(phase) / 4294967296.0;
+        }
+        made += free;
+        if (made == frames)
+            break;
+        // One frame at the loop's end, or past the sample's.
+        if (!voice.looping && pos > static_cast<double>(voice.end))
+            break;
+        const auto index = static_cast<std::int64_t>(pos);
+        const float t = static_cast<float>(pos - static_cast<double>(index));
+        std::int64_t at[4] = {index - 1, index, index + 1, index + 2};
+        if (voice.looping)
+            for (std::int64_t& k : at)
+                if (k > voice.loopEnd)
+                    k = voice.loopStart + (k - voice.loopStart) % loopLength;
+        for (int c = 0; c < Channels; ++c)
+            out[c][made] =
+                Hermite(read(at[0], c), read(at[1], c), read(at[2], c), read(at[3], c), t);
+        ++made;
+        pos += step;
+        if (voice.looping && pos >= static_cast<double>(voice.loopEnd + 1))
+            pos = static_cast<double>(voice.loopStart) +
+                  std::fmod(pos - static_cast<double>(voice.loopStart),
+                            static_cast<double>(loopLength));
+    }
+    voice.pos = pos;
+    return made;
+}
+
+template <int Channels, typename Storage>
 void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noexcept {
     int i = 0;
     if (voice.delayLeft > 0) {
@@ -939,62 +1016,40 @@ void Synth::RenderVoice(Voice& voice, float* left, float* right, int frames) noe
         voice.delayLeft -= wait;
         i = wait;
     }
-    const auto read = voice.sample->Reader<Channels, Storage>();
-    const std::int64_t loopLength = voice.loopEnd - voice.loopStart + 1;
     float levels[ControlFrames];
+    float out[Channels][ControlFrames];
     while (i < frames) {
         if (voice.controlLeft <= 0) {
             Modulate(voice, voice.controlLeft == 0);
             voice.controlLeft = ControlFrames;
         }
         const int n = std::min(frames - i, voice.controlLeft);
-        voice.amp.Fill(levels, n);
-        float g0 = voice.gain[0], g1 = voice.gain[1], g2 = voice.gain[2], g3 = voice.gain[3];
-        const float d0 = voice.gainStep[0], d1 = voice.gainStep[1], d2 = voice.gainStep[2],
-                    d3 = voice.gainStep[3];
-        double pos = voice.pos;
-        const double step = voice.step;
-        for (int j = 0; j < n; ++j) {
-            if (!voice.looping && pos > static_cast<double>(voice.end)) {
-                voice.active = false;
-                return;
-            }
-            const auto index = static_cast<std::int64_t>(pos);
-            const float t = static_cast<float>(pos - static_cast<double>(index));
-            std::int64_t at[4] = {index - 1, index, index + 1, index + 2};
-            if (voice.looping && index + 2 > voice.loopEnd)
-                for (std::int64_t& k : at)
-                    if (k > voice.loopEnd)
-                        k = voice.loopStart + (k - voice.loopStart) % loopLength;
-            float out[2];
-            for (int c = 0; c < Channels; ++c) {
-                out[c] = Hermite(read(at[0], c), read(at[1], c), read(at[2], c), read(at[3], c), t);
-                for (int s = 0; s < voice.filterStages; ++s)
-                    out[c] = voice.filter[s].Run(out[c], c);
-                out[c] *= levels[j];
-            }
+        const int made = Interpolate<Channels, Storage>(voice, out, n);
+        voice.amp.Fill(levels, made);
+        for (int s = 0; s < voice.filterStages; ++s)
+            for (int c = 0; c < Channels; ++c)
+                voice.filter[s].Run(out[c], made, c);
+        const float* g = voice.gain;
+        const float* d = voice.gainStep;
+        float* l = left + i;
+        float* r = right + i;
+        for (int j = 0; j < made; ++j) {
+            const float step = static_cast<float>(j);
             if constexpr (Channels == 2) {
-                left[i + j] += out[0] * g0 + out[1] * g1;
-                right[i + j] += out[0] * g2 + out[1] * g3;
+                const float a = out[0][j] * levels[j], b = out[1][j] * levels[j];
+                l[j] += a * (g[0] + d[0] * step) + b * (g[1] + d[1] * step);
+                r[j] += a * (g[2] + d[2] * step) + b * (g[3] + d[3] * step);
             } else {
-                left[i + j] += out[0] * g0;
-                right[i + j] += out[0] * g3;
+                const float a = out[0][j] * levels[j];
+                l[j] += a * (g[0] + d[0] * step);
+                r[j] += a * (g[3] + d[3] * step);
             }
-            g0 += d0;
-            g1 += d1;
-            g2 += d2;
-            g3 += d3;
-            pos += step;
-            if (voice.looping && pos >= static_cast<double>(voice.loopEnd + 1))
-                pos = static_cast<double>(voice.loopStart) +
-                      std::fmod(pos - static_cast<double>(voice.loopStart),
-                                static_cast<double>(loopLength));
         }
-        voice.pos = pos;
-        voice.gain[0] = g0, voice.gain[1] = g1, voice.gain[2] = g2, voice.gain[3] = g3;
-        voice.controlLeft -= n;
-        i += n;
-        if (voice.amp.stage == Envelope::Done) {
+        for (int k = 0; k < 4; ++k)
+            voice.gain[k] += voice.gainStep[k] * static_cast<float>(made);
+        voice.controlLeft -= made;
+        i += made;
+        if (made < n || voice.amp.stage == Envelope::Done) {
             voice.active = false;
             return;
         }

@@ -17,7 +17,7 @@ public:
     static constexpr int MaxEvents = 1024;
     // Modulation (LFOs, the filter and pitch envelopes, controllers) moves in steps of this many
     // frames; levels in between are ramped.
-    static constexpr int ControlFrames = 32;
+    static constexpr int ControlFrames = 64;
 
     Synth() noexcept;
 
@@ -72,14 +72,38 @@ private:
         void Advance(int frames, double rate);
     };
 
+    // Direct form I, two frames a step, so that each step waits on one chain of products.
     struct Biquad {
         float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        float z1[2] = {}, z2[2] = {};
-        float Run(float x, int channel) {
-            float y = b0 * x + z1[channel];
-            z1[channel] = b1 * x - a1 * y + z2[channel];
-            z2[channel] = b2 * x - a2 * y;
-            return y;
+        float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+        // Filters frames of one channel in place.
+        void Run(float* x, int frames, int channel) {
+            float in1 = x1[channel], in2 = x2[channel], out1 = y1[channel], out2 = y2[channel];
+            const float c1 = a1 * a1 - a2, c2 = a1 * a2;
+            int i = 0;
+            for (; i + 2 <= frames; i += 2) {
+                const float u = x[i], v = x[i + 1];
+                const float k0 = b0 * u + b1 * in1 + b2 * in2;
+                const float k1 = b0 * v + b1 * u + b2 * in1;
+                const float first = k0 - a1 * out1 - a2 * out2;
+                const float second = (k1 - a1 * k0) + c1 * out1 + c2 * out2;
+                x[i] = first;
+                x[i + 1] = second;
+                in2 = u;
+                in1 = v;
+                out2 = first;
+                out1 = second;
+            }
+            for (; i < frames; ++i) {
+                const float u = x[i];
+                const float y = b0 * u + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+                x[i] = y;
+                in2 = in1;
+                in1 = u;
+                out2 = out1;
+                out1 = y;
+            }
+            x1[channel] = in1, x2[channel] = in2, y1[channel] = out1, y2[channel] = out2;
         }
         void SetCoefficients(const Biquad& other) {
             b0 = other.b0, b1 = other.b1, b2 = other.b2, a1 = other.a1, a2 = other.a2;
@@ -112,6 +136,7 @@ private:
         float lastDb = 0.0f, lastDbGain = 1.0f, lastCents = 0.0f;
         float lastPan = 0.0f, lastWidth = 0.0f, lastPosition = 0.0f, panGain[4] = {};
         float cutoffNow = -1.0f, resonanceNow = -1.0f;
+        double filterQ = 0.0, filterGain = 1.0; // of resonanceNow
         Envelope amp, filEg, pitchEg;
         Lfo ampLfo, filLfo, pitchLfo;
         int filterStages = 0;
@@ -148,6 +173,9 @@ private:
     void Modulate(Voice& voice, bool ramp) noexcept;
     void SetFilter(Voice& voice, float cutoff, float resonance) noexcept;
     void RenderVoices(float* left, float* right, int frames) noexcept;
+    // Reads the voice's next frames, fewer when its sample ends; returns how many.
+    template <int Channels, typename Storage>
+    int Interpolate(Voice& voice, float (*out)[ControlFrames], int frames) noexcept;
     template <int Channels, typename Storage>
     void RenderVoice(Voice& voice, float* left, float* right, int frames) noexcept;
     float Random() noexcept;

@@ -176,7 +176,7 @@ std::vector<std::vector<float>> LoadAsBefore(const std::string& sfz, const std::
                            std::istreambuf_iterator<char>());
     std::unordered_set<std::string> read;
     std::vector<std::vector<float>> samples;
-    for (const SfzRegionText& region : ScanSfzText(text))
+    for (const SfzRegionText& region : ScanSfzText(text).regions)
         if (const std::string* name = FindOpcode(region.opcodes, "sample"))
             if (read.insert(*name).second)
                 ReadAsBefore(folder + "/" + *name, samples.emplace_back());
