@@ -807,10 +807,18 @@ void Synth::Modulate(Voice& voice, bool ramp) noexcept {
         SetFilter(voice, voice.baseCutoff * std::exp2((cutoffCents + filEg + lfo[1]) / 1200.0f),
                   std::clamp(resonance, 0.0f, 40.0f));
 
-    db = std::clamp(db + lfo[0], -144.0f, 12.0f);
+    db = std::clamp(db, -144.0f, 12.0f);
     if (db != voice.lastDb || !ramp) {
         voice.lastDb = db;
         voice.lastDbGain = DbToGain(db);
+    }
+    // The amplifier LFO lifts a voice no higher than its envelope's peak, as SoundFont players
+    // render it.
+    float lfoGain = 1.0f;
+    if (lfo[0] != 0.0f) {
+        const bool rising = voice.amp.stage <= Envelope::Attack;
+        lfoGain =
+            std::min(DbToGain(lfo[0]), rising ? 1.0f : 1.0f / std::max(voice.amp.level, 1e-6f));
     }
     pan = std::clamp(pan, -100.0f, 100.0f);
     width = std::clamp(width, -100.0f, 100.0f);
@@ -841,7 +849,7 @@ void Synth::Modulate(Voice& voice, bool ramp) noexcept {
         }
     }
     const float total =
-        voice.baseGain * voice.lastDbGain * std::clamp(amplitude, 0.0f, 1.0f) * fade;
+        voice.baseGain * voice.lastDbGain * lfoGain * std::clamp(amplitude, 0.0f, 1.0f) * fade;
     for (int k = 0; k < 4; ++k) {
         const float target = total * voice.panGain[k];
         if (ramp) {

@@ -149,9 +149,11 @@ TEST_F(PlayerTest, VelocityAndKeyMoveTheCutoff) {
 
 TEST_F(PlayerTest, LfosModulateAtTheirFrequency) {
     Wave("a.wav", {.frequency = 1000.0, .amplitude = 0.5, .seconds = 3.0});
-    LoadText("<region> key=60 sample=a.wav amplfo_freq=4 amplfo_depth=6 amplfo_delay=0.25\n"
-             "<region> key=61 sample=a.wav pitchlfo_freq=5 pitchlfo_depth=50 "
-             "pitch_keycenter=61\n");
+    LoadText("<global> sample=a.wav\n"
+             "<region> key=60 amplfo_freq=4 amplfo_depth=6 amplfo_delay=0.25 ampeg_decay=0.01 "
+             "ampeg_sustain=50\n"
+             "<region> key=61 pitchlfo_freq=5 pitchlfo_depth=50 pitch_keycenter=61\n"
+             "<region> key=62 amplfo_freq=4 amplfo_depth=6 pitch_keycenter=62\n");
     player_.NoteOn(60, 127);
     player_.RenderUntil(2.3);
     // Levels of 5 ms windows: steady through the delay, then 6 dB either way at 4 Hz.
@@ -163,10 +165,22 @@ TEST_F(PlayerTest, LfosModulateAtTheirFrequency) {
     const auto [lowest, highest] = std::minmax_element(levels.begin(), levels.end());
     const double mean = (*lowest + *highest) / 2.0;
     EXPECT_NEAR(*highest - *lowest, 12.0, 0.5);
+    EXPECT_NEAR(mean, *low, 0.3) << "around the sustain level";
     int rises = 0;
     for (std::size_t i = 1; i < levels.size(); ++i)
         rises += levels[i - 1] < mean && levels[i] >= mean;
     EXPECT_EQ(rises, 8) << "four cycles a second for two seconds";
+
+    // At the envelope's peak the LFO only takes away.
+    player_.Send(0xB0, 120, 0);
+    player_.Clear();
+    player_.NoteOn(62, 127);
+    player_.RenderUntil(1.0);
+    const std::vector<double> peak = LevelsDb(L(), At(0.01), At(0.9), window);
+    const auto [least, most] = std::minmax_element(peak.begin(), peak.end());
+    const double full = 20.0 * std::log10(0.5 * M_SQRT1_2 * M_SQRT1_2);
+    EXPECT_NEAR(*most, full, 0.2);
+    EXPECT_NEAR(*least, full - 6.0, 0.5);
 
     player_.Send(0xB0, 120, 0);
     player_.Clear();
