@@ -194,7 +194,8 @@ struct RegionDesc {
     float resonance = 0.0f;   // dB
     float filKeytrack = 0.0f; // cents per key
     int filKeycenter = 60;
-    float filVeltrack = 0.0f; // cents at velocity 127
+    float filVeltrack = 0.0f;                         // cents at velocity 127
+    float cutoffChanAft = 0.0f, cutoffPolyAft = 0.0f; // cents at full pressure
 };
 
 // The per-region state of round robins and keyswitches. Audio thread only.

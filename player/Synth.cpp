@@ -716,8 +716,9 @@ void Synth::Modulate(Voice& voice, bool ramp) noexcept {
     const RegionDesc& r = *voice.region;
     const Channel& state = channels_[voice.channel];
     float db = 0.0f, amplitude = 1.0f, pan = r.pan, width = r.width, position = r.position;
-    float cents = BendCents(state.bend, r), cutoffCents = 0.0f, resonance = r.resonance;
     const float chanAft = state.chanAft / 127.0f, polyAft = state.polyAft[voice.key] / 127.0f;
+    float cents = BendCents(state.bend, r), resonance = r.resonance;
+    float cutoffCents = r.cutoffChanAft * chanAft + r.cutoffPolyAft * polyAft;
     const LfoDesc* descs[3] = {&r.ampLfo, &r.filLfo, &r.pitchLfo};
     float depth[3], freq[3];
     for (int i = 0; i < 3; ++i) {

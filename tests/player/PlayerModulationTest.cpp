@@ -145,6 +145,10 @@ TEST_F(PlayerTest, VelocityAndKeyMoveTheCutoff) {
     const double base = centroid(60, 1);
     EXPECT_GT(centroid(60, 127), 2.0 * base) << "two octaves up at full velocity";
     EXPECT_GT(centroid(72, 1), 1.4 * base) << "an octave up an octave higher";
+    LoadText("<region> sample=saw.wav cutoff=300 cutoff_chanaft=2400\n");
+    EXPECT_NEAR(centroid(60, 1), base, 0.05 * base);
+    player_.Send(0xD0, 127, 0);
+    EXPECT_GT(centroid(60, 1), 2.0 * base) << "two octaves up at full pressure";
 }
 
 TEST_F(PlayerTest, LfosModulateAtTheirFrequency) {
