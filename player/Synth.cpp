@@ -610,6 +610,14 @@ void Synth::StartVoice(const RegionDesc& r, int channel, int key, int velocity,
     const SampleData& sample = instrument_->samples[static_cast<std::size_t>(r.sample)];
     if (!sample.loaded || r.end < 0 || r.offset > r.end)
         return;
+    // A layer faded out by key or velocity takes no voice.
+    const float fades = VelocityGain(r, *instrument_, velocity) *
+                        FadeIn(key, r.xfinLoKey, r.xfinHiKey, r.xfKeyCurve) *
+                        FadeOut(key, r.xfoutLoKey, r.xfoutHiKey, r.xfKeyCurve) *
+                        FadeIn(velocity, r.xfinLoVel, r.xfinHiVel, r.xfVelCurve) *
+                        FadeOut(velocity, r.xfoutLoVel, r.xfoutHiVel, r.xfVelCurve);
+    if (fades <= 0.0f)
+        return;
     TurnOffGroups(r);
     Voice* slot = FreeVoice();
     if (!slot)
@@ -665,11 +673,7 @@ void Synth::StartVoice(const RegionDesc& r, int channel, int key, int velocity,
         std::clamp(r.volume + r.ampKeytrack * static_cast<float>(key - r.ampKeycenter) +
                        r.ampRandom * Random() + extraDb,
                    -144.0f, 12.0f);
-    voice.baseGain = DbToGain(db) * VelocityGain(r, *instrument_, velocity) *
-                     FadeIn(key, r.xfinLoKey, r.xfinHiKey, r.xfKeyCurve) *
-                     FadeOut(key, r.xfoutLoKey, r.xfoutHiKey, r.xfKeyCurve) *
-                     FadeIn(velocity, r.xfinLoVel, r.xfinHiVel, r.xfVelCurve) *
-                     FadeOut(velocity, r.xfoutLoVel, r.xfoutHiVel, r.xfVelCurve);
+    voice.baseGain = DbToGain(db) * fades;
 
     Envelope& amp = voice.amp;
     amp.inDb = true;

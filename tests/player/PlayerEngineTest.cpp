@@ -204,4 +204,23 @@ TEST(SynthTest, VoiceLimitStealsTheOldest) {
     EXPECT_EQ(player->StatusLines()[2], "Samples loaded: 1, missing: 0");
 }
 
+// Layers faded out by velocity take no voice, and the voice count follows the notes.
+TEST(SynthTest, FadedOutLayersTakeNoVoice) {
+    ScratchFolder folder;
+    WriteWave(folder.Path() + "/sine.wav", {.frequency = 441.0, .seconds = 0.5});
+    auto* player = new SfzPlayer(QuietHost);
+    PluginDriver driver(player->Effect());
+    driver.Load(folder.Write("x.sfz", "<region> sample=sine.wav xfout_lovel=40 xfout_hivel=100\n"
+                                      "<region> sample=sine.wav xfin_lovel=40 xfin_hivel=100\n"));
+    for (auto [velocity, voices] : {std::pair{30, 1}, std::pair{70, 2}, std::pair{110, 1}}) {
+        driver.NoteOn(60, velocity);
+        driver.Render(1);
+        EXPECT_EQ(player->StatusLines().back(), "Voices sounding: " + std::to_string(voices))
+            << velocity;
+        driver.Send(0xB0, 120, 0);
+        driver.Render(1);
+        EXPECT_EQ(player->StatusLines().back(), "Voices sounding: 0");
+    }
+}
+
 } // namespace
