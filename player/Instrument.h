@@ -104,8 +104,9 @@ enum class CcTarget : std::uint8_t {
     FilLfoDepth,
     FilLfoFreq,
     AmpLfoDepth,
-    AmpLfoFreq,
+    AmpLfoFreq, // the last
 };
+constexpr int CcTargetCount = static_cast<int>(CcTarget::AmpLfoFreq) + 1;
 
 struct CcMod {
     std::uint8_t cc = 0;

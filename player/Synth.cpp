@@ -405,6 +405,14 @@ bool Synth::Selects(const RegionDesc& r, std::size_t index, const Channel& state
     return true;
 }
 
+bool Synth::TakesTurn(std::size_t index) noexcept {
+    const RegionDesc& r = instrument_->regions[index];
+    RegionPlay& play = instrument_->play[index];
+    const bool turn = play.sequence % r.seqLength == static_cast<std::uint32_t>(r.seqPosition - 1);
+    ++play.sequence;
+    return turn;
+}
+
 void Synth::NoteOn(int channel, int key, int velocity) noexcept {
     Channel& state = channels_[channel];
     if (!instrument_) {
@@ -428,11 +436,7 @@ void Synth::NoteOn(int channel, int key, int velocity) noexcept {
                             (r.trigger == Trigger::Legato && state.held > 0);
         if (!wanted || !Selects(r, i, state, channel, key, velocity, random))
             continue;
-        RegionPlay& play = instrument_->play[i];
-        const bool turn =
-            play.sequence % r.seqLength == static_cast<std::uint32_t>(r.seqPosition - 1);
-        ++play.sequence;
-        if (turn)
+        if (TakesTurn(i))
             StartVoice(r, channel, key, velocity);
     }
     if (!state.down[key]) {
@@ -475,11 +479,7 @@ void Synth::NoteOff(int channel, int key) noexcept {
         const RegionDesc& r = regions[i];
         if (r.trigger != Trigger::Release || !Selects(r, i, state, channel, key, velocity, random))
             continue;
-        RegionPlay& play = instrument_->play[i];
-        const bool turn =
-            play.sequence % r.seqLength == static_cast<std::uint32_t>(r.seqPosition - 1);
-        ++play.sequence;
-        if (turn)
+        if (TakesTurn(i))
             StartVoice(r, channel, key, velocity, -static_cast<float>(r.rtDecay * held));
     }
 }
@@ -719,66 +719,36 @@ void Synth::StartVoice(const RegionDesc& r, int channel, int key, int velocity,
 void Synth::Modulate(Voice& voice, bool ramp) noexcept {
     const RegionDesc& r = *voice.region;
     const Channel& state = channels_[voice.channel];
-    float db = 0.0f, amplitude = 1.0f, pan = r.pan, width = r.width, position = r.position;
-    const float chanAft = state.chanAft / 127.0f, polyAft = state.polyAft[voice.key] / 127.0f;
-    float cents = BendCents(state.bend, r), resonance = r.resonance;
-    float cutoffCents = r.cutoffChanAft * chanAft + r.cutoffPolyAft * polyAft;
-    const LfoDesc* descs[3] = {&r.ampLfo, &r.filLfo, &r.pitchLfo};
-    float depth[3], freq[3];
-    for (int i = 0; i < 3; ++i) {
-        depth[i] =
-            descs[i]->depth + descs[i]->depthChanAft * chanAft + descs[i]->depthPolyAft * polyAft;
-        freq[i] =
-            descs[i]->freq + descs[i]->freqChanAft * chanAft + descs[i]->freqPolyAft * polyAft;
-    }
+    // Controllers add to their targets; the amplitude multiplies.
+    float add[CcTargetCount] = {};
+    float amplitude = 1.0f;
     for (const CcMod& mod : r.ccMods.Items()) {
         const float x = CcValue(voice, mod);
-        switch (mod.target) {
-        case CcTarget::Volume:
-            db += x;
-            break;
-        case CcTarget::Amplitude:
+        if (mod.target == CcTarget::Amplitude)
             amplitude *= x / 100.0f;
-            break;
-        case CcTarget::Pan:
-            pan += x;
-            break;
-        case CcTarget::Width:
-            width += x;
-            break;
-        case CcTarget::Position:
-            position += x;
-            break;
-        case CcTarget::Pitch:
-            cents += x;
-            break;
-        case CcTarget::Cutoff:
-            cutoffCents += x;
-            break;
-        case CcTarget::Resonance:
-            resonance += x;
-            break;
-        case CcTarget::AmpLfoDepth:
-            depth[0] += x;
-            break;
-        case CcTarget::FilLfoDepth:
-            depth[1] += x;
-            break;
-        case CcTarget::PitchLfoDepth:
-            depth[2] += x;
-            break;
-        case CcTarget::AmpLfoFreq:
-            freq[0] += x;
-            break;
-        case CcTarget::FilLfoFreq:
-            freq[1] += x;
-            break;
-        case CcTarget::PitchLfoFreq:
-            freq[2] += x;
-            break;
-        default:
-            break; // set once as the note starts
-        }
+        else
+            add[static_cast<int>(mod.target)] += x;
+    }
+    auto sum = [&](CcTarget target) { return add[static_cast<int>(target)]; };
+    const float chanAft = state.chanAft / 127.0f, polyAft = state.polyAft[voice.key] / 127.0f;
+    float db = sum(CcTarget::Volume);
+    float pan = r.pan + sum(CcTarget::Pan), width = r.width + sum(CcTarget::Width);
+    float position = r.position + sum(CcTarget::Position);
+    float cents = BendCents(state.bend, r) + sum(CcTarget::Pitch);
+    const float resonance = r.resonance + sum(CcTarget::Resonance);
+    const float cutoffCents =
+        r.cutoffChanAft * chanAft + r.cutoffPolyAft * polyAft + sum(CcTarget::Cutoff);
+    const LfoDesc* descs[3] = {&r.ampLfo, &r.filLfo, &r.pitchLfo};
+    const CcTarget depthTargets[3] = {CcTarget::AmpLfoDepth, CcTarget::FilLfoDepth,
+                                      CcTarget::PitchLfoDepth};
+    const CcTarget freqTargets[3] = {CcTarget::AmpLfoFreq, CcTarget::FilLfoFreq,
+                                     CcTarget::PitchLfoFreq};
+    float depth[3], freq[3];
+    for (int i = 0; i < 3; ++i) {
+        depth[i] = descs[i]->depth + descs[i]->depthChanAft * chanAft +
+                   descs[i]->depthPolyAft * polyAft + sum(depthTargets[i]);
+        freq[i] = descs[i]->freq + descs[i]->freqChanAft * chanAft +
+                  descs[i]->freqPolyAft * polyAft + sum(freqTargets[i]);
     }
     float fade = 1.0f;
     for (const CcFade& f : r.ccFades.Items()) {

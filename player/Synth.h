@@ -163,6 +163,8 @@ private:
     void ResetControllers(int channel) noexcept;
     bool Selects(const RegionDesc& region, std::size_t index, const Channel& state, int channel,
                  int key, int velocity, float random) const noexcept;
+    // Counts a note the region could play; true when its round robin's turn has come.
+    bool TakesTurn(std::size_t index) noexcept;
     void TurnOffGroups(const RegionDesc& region) noexcept;
     void StartVoice(const RegionDesc& region, int channel, int key, int velocity,
                     float extraDb = 0.0f) noexcept;

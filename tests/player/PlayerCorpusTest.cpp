@@ -98,10 +98,7 @@ TEST_F(PlayerTest, EveryRealInstrumentPlays) {
             player_.Send(0xB0, 123, 0);
             player_.Send(0xB0, 120, 0);
             player_.Render(1);
-            bool finite = true;
-            for (float x : L())
-                finite = finite && std::isfinite(x);
-            EXPECT_TRUE(finite);
+            EXPECT_TRUE(AllFinite(L()));
             EXPECT_LT(Peak(L(), 0, player_.Frames()), 20.0);
             // The numbered programs, and all of the piano's, sound without any controller set;
             // the others are parts, some of them behind controller ranges.

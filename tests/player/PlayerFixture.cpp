@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +238,10 @@ double SineLevelDb(const std::vector<float>& s, std::int64_t from, std::int64_t 
 
 std::int64_t At(double seconds) {
     return static_cast<std::int64_t>(seconds * TestRate);
+}
+
+bool AllFinite(const std::vector<float>& s) {
+    return std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); });
 }
 
 double LargestStep(const std::vector<float>& s, std::int64_t from, std::int64_t to) {

@@ -92,6 +92,8 @@ double Peak(const std::vector<float>& samples, std::int64_t from, std::int64_t t
 double SineLevelDb(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
                    double amplitude);
 std::int64_t At(double seconds);
+// True when no sample is infinite or NaN.
+bool AllFinite(const std::vector<float>& samples);
 // The largest change from one frame to the next.
 double LargestStep(const std::vector<float>& samples, std::int64_t from, std::int64_t to);
 // The magnitude-weighted mean frequency of a Hann-windowed span.

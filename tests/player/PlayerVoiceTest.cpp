@@ -126,10 +126,7 @@ TEST_F(VoiceTest, HostileValuesStayInRange) {
         player_.Send(0xE0, 0, 0x40);
         player_.Send(0xB0, 120, 0);
         player_.Render(1);
-        bool finite = true;
-        for (float x : L())
-            finite = finite && std::isfinite(x);
-        EXPECT_TRUE(finite);
+        EXPECT_TRUE(AllFinite(L()));
         // Volume, controllers and key tracking add up to +24 dB at most.
         EXPECT_LE(Peak(L(), 0, player_.Frames()), 0.5 * 16.0);
     }
