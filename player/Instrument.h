@@ -37,14 +37,15 @@ struct SampleData {
     // Reads one channel's value at a frame as a float, full scale 1.0, for a sample of the given
     // channels kept as T: std::int16_t when IsShort(), float otherwise. Frames -PadFrames ..
     // frames + PadFrames - 1 may be read.
+    // Raw() gives the value unscaled, for sums that apply Scale once.
     template <int Channels, typename T> struct FrameReader {
+        static constexpr float Scale = std::is_same_v<T, std::int16_t> ? 1.0f / 32768.0f : 1.0f;
         const T* base;
+        float Raw(std::int64_t frame, int channel) const {
+            return static_cast<float>(base[frame * Channels + channel]);
+        }
         float operator()(std::int64_t frame, int channel) const {
-            const T value = base[frame * Channels + channel];
-            if constexpr (std::is_same_v<T, std::int16_t>)
-                return static_cast<float>(value) * (1.0f / 32768.0f);
-            else
-                return value;
+            return Raw(frame, channel) * Scale;
         }
     };
     template <int Channels, typename T> FrameReader<Channels, T> Reader() const {

@@ -958,8 +958,9 @@ int Synth::Interpolate(Voice& voice, float (*out)[ControlFrames], int frames) no
                 const std::int64_t index = first + static_cast<std::int64_t>(phase >> 32);
                 const float t = static_cast<float>(phase & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
                 for (int c = 0; c < Channels; ++c)
-                    out[c][j] = Hermite(read(index - 1, c), read(index, c), read(index + 1, c),
-                                        read(index + 2, c), t);
+                    out[c][j] = Hermite(read.Raw(index - 1, c), read.Raw(index, c),
+                                        read.Raw(index + 1, c), read.Raw(index + 2, c), t) *
+                                read.Scale;
                 phase += increment;
             }
             pos = whole + static_cast<double>(phase) / 4294967296.0;
