@@ -6,7 +6,6 @@
 #include "soundfont/RiffWave.h"
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -74,8 +73,7 @@ bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
 
     RiffFileSource file;
     if (!file.Open(entry.SoundfontPath)) {
-        Log(log, name + " not created - cannot open " + entry.SoundfontPath + ": " +
-                     std::strerror(errno));
+        Log(log, name + " not created - cannot open " + entry.SoundfontPath + ": " + file.Reason());
         return false;
     }
     SoundfontSampleCache::Bank bank;

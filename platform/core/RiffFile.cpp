@@ -64,9 +64,13 @@ RiffFileSource::~RiffFileSource() {
 
 bool RiffFileSource::Open(const std::string& path) {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    Failure.clear();
+    // Without O_NONBLOCK a named pipe would hold the open until something writes to it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        Failure = std::strerror(errno);
         return false;
+    }
     struct stat st {};
     int error = 0;
     if (::fstat(fd, &st) != 0)
@@ -75,6 +79,7 @@ bool RiffFileSource::Open(const std::string& path) {
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     if (error != 0) {
         ::close(fd);
+        Failure = error == EINVAL ? "Not a regular file" : std::strerror(error);
         errno = error;
         return false;
     }

@@ -63,7 +63,10 @@ public:
     RiffFileSource(const RiffFileSource&) = delete;
     RiffFileSource& operator=(const RiffFileSource&) = delete;
 
-    bool Open(const std::string& path); // regular files only
+    bool Open(const std::string& path); // regular files only, never waiting on a pipe
+    // Why the last Open failed: the system's reason, or "Not a regular file"; empty after one
+    // that succeeded.
+    const std::string& Reason() const { return Failure; }
     bool Close();
     uint64_t Size() const override { return Length; }
     int64_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
@@ -71,6 +74,7 @@ public:
 private:
     int Fd = -1;
     uint64_t Length = 0;
+    std::string Failure;
 };
 
 struct RiffChunk {

@@ -12,6 +12,7 @@
 #include "platform/core/ScriptedDialogs.h"
 #include "soundfont/Sf2Generators.h"
 #include "tests/soundfont/BankBuilder.h"
+#include "tests/support/PipeWatchdog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <sndfile.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -337,22 +339,28 @@ void tst_Import::chooser() {
 }
 
 void tst_Import::notASoundfont_data() {
+    QTest::addColumn<QString>("kind"); // of the file named other.sf2
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("exists");
     QByteArray wav("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
     wav += QByteArray(16, '\x01') + QByteArray("data\x00\x00\x00\x00", 8);
-    QTest::newRow("WAV file") << wav << true;
-    QTest::newRow("empty file") << QByteArray() << true;
-    QTest::newRow("text") << QByteArray("<region> sample=a.wav\n") << true;
-    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("WAV file") << "file" << wav;
+    QTest::newRow("empty file") << "file" << QByteArray();
+    QTest::newRow("text") << "file" << QByteArray("<region> sample=a.wav\n");
+    QTest::newRow("missing file") << "missing" << QByteArray();
+    QTest::newRow("folder") << "folder" << QByteArray();
+    QTest::newRow("named pipe") << "pipe" << QByteArray();
 }
 
 void tst_Import::notASoundfont() {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, exists);
     const fs::path other = Folder() / "other.sf2";
-    if (exists)
+    if (kind == "file")
         WriteText(other, bytes.toStdString());
+    else if (kind == "folder")
+        fs::create_directory(other);
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(other.c_str(), 0600), 0);
 
     // Right after an import that listed presets, the chooser's list is emptied all the same.
     WhenChooserShows([] {
@@ -364,7 +372,11 @@ void tst_Import::notASoundfont() {
     QCOMPARE(imported->ShortName, std::string("A"));
     Answers.Log.clear();
 
+    bool blocked = false;
+    auto watchdog = std::make_unique<PipeWatchdog>(other.string(), blocked);
     Import(other.string());
+    watchdog.reset();
+    QVERIFY(!blocked);
     QCOMPARE(Messages(), (Lines{"Not a valid Soundfont"}));
     QCOMPARE(Answers.Log.back().Kind, DialogKind::Plain);
     QCOMPARE(Form3->ListBox1->count(), 0);

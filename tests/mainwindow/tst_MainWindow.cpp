@@ -12,6 +12,7 @@
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
@@ -26,15 +27,10 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
-#include <condition_variable>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -66,39 +62,6 @@ bool Near(const QColor& c, int r, int g, int b) {
     return std::abs(c.red() - r) < 12 && std::abs(c.green() - g) < 12 &&
            std::abs(c.blue() - b) < 12;
 }
-
-// Opens the writing end of a named pipe when a reader still waits on it after a while, so that
-// a program that blocks on the pipe goes on (and the test can say so).
-class PipeWatchdog {
-public:
-    PipeWatchdog(std::string path, bool& fired)
-        : Fired(fired), Path(std::move(path)), Worker([this] {
-              std::unique_lock lock(Mutex);
-              if (Wake.wait_for(lock, std::chrono::seconds(10), [this] { return Done; }))
-                  return;
-              const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0) {
-                  Fired = true;
-                  ::close(fd);
-              }
-          }) {}
-    ~PipeWatchdog() {
-        {
-            std::lock_guard lock(Mutex);
-            Done = true;
-        }
-        Wake.notify_one();
-        Worker.join();
-    }
-
-private:
-    bool& Fired; // set when the pipe had to be opened
-    std::string Path;
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    bool Done = false;
-    std::thread Worker;
-};
 
 } // namespace
 

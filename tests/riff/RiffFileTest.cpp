@@ -1,4 +1,5 @@
 #include "platform/core/RiffFile.h"
+#include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -163,13 +164,38 @@ TEST(RiffReader, SkipStaysInsideChunk) {
     EXPECT_EQ(reader.Read(chunk, &byte, 1), 0);
 }
 
-TEST(RiffFileSource, RefusesFoldersAndMissingFiles) {
+TEST(RiffFileSource, OpensRegularFilesOnly) {
     TempFolder folder;
+    const std::string pipe = folder.File("pipe.sf2");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string Path;
+        int Error;
+        std::string Reason;
+    } cases[] = {
+        {folder.Path, EISDIR, "Is a directory"},
+        {folder.File("missing.sf2"), ENOENT, "No such file or directory"},
+        {pipe, EINVAL, "Not a regular file"},
+    };
     RiffFileSource source;
-    EXPECT_FALSE(source.Open(folder.Path));
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_FALSE(source.Open(folder.File("missing.sf2")));
-    EXPECT_EQ(errno, ENOENT);
+    for (const auto& c : cases) {
+        bool blocked = false;
+        bool opened = true;
+        int error = 0;
+        {
+            PipeWatchdog watchdog(c.Path, blocked);
+            opened = source.Open(c.Path);
+            error = errno;
+        }
+        EXPECT_FALSE(opened) << c.Path;
+        EXPECT_FALSE(blocked) << c.Path;
+        EXPECT_EQ(error, c.Error) << c.Path;
+        EXPECT_EQ(source.Reason(), c.Reason) << c.Path;
+    }
+    WriteFile(folder.File("bank.sf2"), "RIFF");
+    EXPECT_TRUE(source.Open(folder.File("bank.sf2")));
+    EXPECT_EQ(source.Size(), 4u);
+    EXPECT_EQ(source.Reason(), "");
 }
 
 TEST(RiffWriter, WritesChunksAndCorrectsSizes) {

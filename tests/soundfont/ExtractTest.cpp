@@ -1,5 +1,6 @@
 #include "ConvertSupport.h"
 #include "TestFiles.h"
+#include "tests/support/PipeWatchdog.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -277,13 +279,32 @@ TEST_F(ExtractTest, ManySamplesOfOneSave) {
     }
 }
 
-TEST_F(ExtractTest, MissingBankIsReported) {
-    auto doc = Convert(Bank({MonoSample("Tone", Ramp(10, 0))}));
-    fs::remove(folder.File("bank.sf2"));
-    ExtractAll(*doc);
-    EXPECT_EQ(log.Lines, Lines{"Tone.wav not created - cannot open " + folder.File("bank.sf2") +
-                               ": No such file or directory"});
-    EXPECT_EQ(Entries(*doc)[0]->Pending, 1);
+// The bank is gone or was replaced since the import.
+TEST_F(ExtractTest, UnreadableBankIsReported) {
+    const std::string bank = folder.File("bank.sf2");
+    const struct {
+        std::function<void()> Replace;
+        std::string Reason;
+    } cases[] = {
+        {[] {}, "No such file or directory"},
+        {[&] { fs::create_directory(bank); }, "Is a directory"},
+        {[&] { ::mkfifo(bank.c_str(), 0600); }, "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Convert(Bank({MonoSample("Tone", Ramp(10, 0))}));
+        fs::remove(bank);
+        c.Replace();
+        log.Clear();
+        bool blocked = false;
+        {
+            PipeWatchdog watchdog(bank, blocked);
+            ExtractAll(*doc);
+        }
+        EXPECT_FALSE(blocked) << c.Reason;
+        EXPECT_EQ(log.Lines, Lines{"Tone.wav not created - cannot open " + bank + ": " + c.Reason});
+        EXPECT_EQ(Entries(*doc)[0]->Pending, 1) << c.Reason;
+        fs::remove(bank);
+    }
 }
 
 struct RealSample {
