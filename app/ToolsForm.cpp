@@ -6,6 +6,7 @@
 #include "model/ValueCodec.h"
 #include "platform/core/ObjectHolder.h"
 #include "platform/core/StringList.h"
+#include "platform/core/Text.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -374,7 +375,7 @@ void TTools::ChoiceChange() {
 }
 
 void TTools::GroupEditChange() {
-    Value = FromQt(GroupEdit->text());
+    Value = BlankControls(FromQt(GroupEdit->text())); // a value is one line, as in a cell
     UpdateDescription();
 }
 
@@ -514,7 +515,7 @@ void TTools::OkClick() {
     if (!Form1 || !Form1->Document)
         return;
     for (QLineEdit* edit : {LoVel, HiVel}) {
-        const std::string text = FromQt(edit->text());
+        const std::string text = BlankControls(FromQt(edit->text()));
         if (!text.empty() && !IsNumber(text) && !IsNoteName(text)) {
             Refuse("Please enter a note or number", edit);
             return;
@@ -532,8 +533,8 @@ void TTools::OkClick() {
         document->ApplyTool(FindParamDef("lokey"), SpreadTag, word, selectedOnly);
     // A second pass lets both values reach their targets when the old partner value limited
     // the first.
-    const std::string lo = VelocityText(FromQt(LoVel->text()));
-    const std::string hi = VelocityText(FromQt(HiVel->text()));
+    const std::string lo = VelocityText(BlankControls(FromQt(LoVel->text())));
+    const std::string hi = VelocityText(BlankControls(FromQt(HiVel->text())));
     for (int pass = 0; pass < 2; ++pass)
         for (auto [text, name] : {std::pair{&lo, "lovel"}, std::pair{&hi, "hivel"}})
             if (!text->empty())

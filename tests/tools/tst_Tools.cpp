@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,8 @@ private slots:
     void emptyChoiceListAndNoDef();
     void valueChecks_data();
     void valueChecks();
+    void pastedLinesBecomeBlanksInTheValue_data();
+    void pastedLinesBecomeBlanksInTheValue();
     void samplesPage_data();
     void samplesPage();
     void samplesPageRefusesAVelocity();
@@ -500,6 +504,53 @@ void tst_Tools::valueChecks() {
     QCOMPARE(Tools->Value, value.toStdString());
 }
 
+void tst_Tools::pastedLinesBecomeBlanksInTheValue_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");  // the cutoff of every region after Apply
+    QTest::addColumn<QString>("message"); // "" when the value is applied
+    QTest::newRow("line break") << "500\n"
+                                << "500 "
+                                << "500"
+                                << "";
+    // Kept as text: the value the file gets must stay on its line.
+    QTest::newRow("too large for a cell") << "99999999999\r\n"
+                                          << "99999999999  "
+                                          << "99999999999  "
+                                          << "";
+    QTest::newRow("tab between numbers") << "1\t2"
+                                         << "1 2"
+                                         << ""
+                                         << "Please enter a number";
+}
+
+void tst_Tools::pastedLinesBecomeBlanksInTheValue() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    Choose("cutoff");
+    Tools->ApplyAll->click();
+    Tools->GroupEdit->clear();
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(Tools->GroupEdit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(Tools->Value), value);
+    QCOMPARE(Tools->GroupEdit->text(), value);
+    QCOMPARE(Tools->Label1->text(), "Set cutoff to  " + value + " in all regions");
+
+    Tools->Doit->click();
+    if (!message.isEmpty()) {
+        QCOMPARE(Answers.Log.size(), 1u);
+        QCOMPARE(QString::fromStdString(Answers.Log[0].Text), message);
+        QCOMPARE(Column("cutoff"), (QStringList{"1000", "2000", ""}));
+        return;
+    }
+    QCOMPARE(Answers.Log.size(), 0u);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(QString::fromStdString(Document->FindRegion(row)->GetOpcodeText("cutoff")),
+                 stored);
+}
+
 void tst_Tools::samplesPage_data() {
     QTest::addColumn<QString>("spread");
     QTest::addColumn<QString>("lo");
@@ -526,6 +577,11 @@ void tst_Tools::samplesPage_data() {
                                     << "1"
                                     << "" << false << QStringList{"36-36", "48-48", "60-60"}
                                     << QStringList{"1-127", "1-10", "1-127"};
+    // Too large for a cell, the value is kept as text, on one line.
+    QTest::newRow("pasted line break") << "Leave unchanged"
+                                       << "99999999999\n"
+                                       << "" << true << QStringList{"36-36", "48-48", "60-60"}
+                                       << QStringList{"0-127", "99999999999 -10", "0-127"};
 }
 
 void tst_Tools::samplesPage() {
