@@ -585,6 +585,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             TakeShortcutKey(widget, *static_cast<QKeyEvent*>(event)))
             return true;
     }
+    // The sample list has no text to cut, copy or paste; the list's own copy, which would take
+    // the text of the clicked cell, stays off too.
+    if (event->type() == QEvent::KeyPress && watched == SampleView &&
+        IsTextBoxKey(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination())))
+        return true;
     // Every window of the program opens on the screen, whatever size and place it had.
     if (event->type() == QEvent::Show && !event->spontaneous())
         if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
@@ -598,13 +603,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Runs before a key can reach a shortcut of the window. A text box other than the grid's cell
-// editor keeps the clipboard keys, the sample list its Del; the undo keys find the enabled
-// state of the moment, as opening the Edit menu gives it.
+// editor keeps the clipboard keys, and so does the sample list, where they would act on the
+// hidden grid; the undo keys find the enabled state of the moment, as opening the Edit menu
+// gives it.
 bool TForm1::TakeShortcutKey(QWidget* receiver, QKeyEvent& key) {
     const QKeySequence pressed(key.keyCombination());
     const bool textBox = IsTextBox(receiver) && receiver != RegionView->CellEditor();
-    if ((textBox && IsTextBoxKey(pressed)) ||
-        (receiver == SampleView && pressed == QKeySequence(Qt::Key_Delete))) {
+    if ((textBox || receiver == SampleView) && IsTextBoxKey(pressed)) {
         key.accept();
         return true;
     }

@@ -98,7 +98,8 @@ private slots:
     void undoKeyReachesPastASave();
     void clipboardKeysActOnTheFocusedTextBox_data();
     void clipboardKeysActOnTheFocusedTextBox();
-    void deleteInTheSampleListLeavesTheGrid();
+    void clipboardKeysInTheSampleListLeaveTheGrid_data();
+    void clipboardKeysInTheSampleListLeaveTheGrid();
     void noteStyleKeepsOneItemTicked();
     void commandsWithoutDocumentDoNothing();
     void opcodeMenuAddsColumns_data();
@@ -715,19 +716,45 @@ void tst_EditCommands::clipboardKeysActOnTheFocusedTextBox() {
     QCOMPARE(document.CountRegions(), 1);
 }
 
-void tst_EditCommands::deleteInTheSampleListLeavesTheGrid() {
+void tst_EditCommands::clipboardKeysInTheSampleListLeaveTheGrid_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("selected"); // the region: Cut and Delete would take it
+    const QString cell = "X";
+    const QString regions = "<region> sample=b.wav\n";
+    QTest::newRow("Del") << QKeySequence(Qt::Key_Delete) << cell << false;
+    QTest::newRow("Ctrl+V") << QKeySequence(Qt::CTRL | Qt::Key_V) << cell << false;
+    QTest::newRow("Shift+Ins") << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << cell << false;
+    QTest::newRow("Ctrl+V regions") << QKeySequence(Qt::CTRL | Qt::Key_V) << regions << false;
+    QTest::newRow("Ctrl+X") << QKeySequence(Qt::CTRL | Qt::Key_X) << cell << false;
+    QTest::newRow("Shift+Del selected") << QKeySequence(Qt::SHIFT | Qt::Key_Delete) << cell << true;
+    QTest::newRow("Ctrl+C") << QKeySequence(Qt::CTRL | Qt::Key_C) << cell << false;
+    QTest::newRow("Ctrl+Ins selected") << QKeySequence(Qt::CTRL | Qt::Key_Insert) << cell << true;
+}
+
+// The grid is hidden behind the Samples page: the keys do nothing there.
+void tst_EditCommands::clipboardKeysInTheSampleListLeaveTheGrid() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, selected);
     ShowWindow();
     SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
+    document.FindRegion(1)->Selected = selected;
     Form1->RegionView->MoveCursor(Column("sample"), 1);
     Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
     QTreeWidget* list = Form1->SampleView;
     list->setFocus();
     list->setCurrentItem(list->topLevelItem(0));
-    QTest::keyClick(list, Qt::Key_Delete);
+    SetClipboard(FromQt(clipboard));
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(list, combination.key(), combination.keyboardModifiers());
     QCOMPARE(Grid().Cells(Column("sample"), 1), std::string("a.wav"));
     Form1->CommitCellEdits();
+    QCOMPARE(document.CountRegions(), 1);
     QCOMPARE(document.FindRegion(1)->GetOpcodeText("sample"), std::string("a.wav"));
     QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(ToQt(Clipboard()), clipboard);
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->SampleTab);
 }
 
 void tst_EditCommands::commandsWithoutDocumentDoNothing() {
