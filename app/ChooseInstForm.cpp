@@ -1,6 +1,7 @@
 #include "app/ChooseInstForm.h"
 
 #include "platform/core/StringList.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
 #include <QListWidget>
@@ -28,6 +29,7 @@ private:
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Choose instrument"));
+    KeepAbove(*this);
     resize(307, 216);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

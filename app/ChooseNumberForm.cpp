@@ -1,5 +1,6 @@
 #include "app/ChooseNumberForm.h"
 
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
 #include <QComboBox>
@@ -10,6 +11,7 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Choose"));
+    KeepAbove(*this);
     auto* layout = new QHBoxLayout(this);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setEditable(false);

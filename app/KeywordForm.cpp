@@ -1,5 +1,7 @@
 #include "app/KeywordForm.h"
 
+#include "platform/qt/QtDialogs.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -9,6 +11,7 @@ TForm7* Form7 = nullptr;
 
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Keyword"));
+    KeepAbove(*this);
     auto* row = new QHBoxLayout(this);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setEditable(true);

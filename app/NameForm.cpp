@@ -1,5 +1,6 @@
 #include "app/NameForm.h"
 
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@ TForm4* Form4 = nullptr;
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Name"));
+    KeepAbove(*this);
     auto* layout = new QHBoxLayout(this);
     Edit1 = new QLineEdit(this);
     Edit1->installEventFilter(this);

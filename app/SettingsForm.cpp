@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "platform/core/Text.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
 #include <QCheckBox>
@@ -39,6 +40,7 @@ void SelectLastEqual(QComboBox* list, const std::string& name) {
 
 TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Settings"));
+    KeepAbove(*this);
     auto* column = new QVBoxLayout(this);
 
     GroupBox1 = new QGroupBox(QStringLiteral("   Auditioning   "), this);

@@ -2,6 +2,7 @@
 
 #include "app/LinkLabel.h"
 #include "app/ShellOpen.h"
+#include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
 
 #include <QLabel>
@@ -11,6 +12,7 @@ TUrlForm* UrlForm = nullptr;
 
 TUrlForm::TUrlForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Link"));
+    KeepAbove(*this);
     setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     Message = new QLabel(this);

@@ -24,13 +24,11 @@ QMessageBox::StandardButtons ButtonsOf(DialogButtons buttons) {
     return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
 }
 
-// The help, tools and keyboard windows stay on top of the main window; a box or dialog that
-// waits for an answer must come above them, or they may cover its buttons.
+} // namespace
+
 void KeepAbove(QWidget& dialog) {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
 }
-
-} // namespace
 
 DialogResult QtDialogs::ResultOf(int button, DialogButtons buttons) {
     switch (button) {

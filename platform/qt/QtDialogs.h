@@ -11,6 +11,10 @@ class QFileDialog;
 class QMessageBox;
 class QWidget;
 
+// The help, tools and keyboard windows stay on top of the main window; a box or dialog that
+// waits for an answer must come above them, or they may cover its buttons.
+void KeepAbove(QWidget& dialog);
+
 // The program's message boxes and file dialogs on Qt: plain boxes under the application's
 // title, "Confirm" and "Warning" boxes, and Qt's own (non-native) file dialogs.
 class QtDialogs : public Dialogs {

@@ -1,4 +1,5 @@
 #include "app/AboutText.h"
+#include "app/ChooseInstForm.h"
 #include "app/HelpForm.h"
 #include "app/LinkLabel.h"
 #include "app/MainForm.h"
@@ -15,6 +16,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -363,27 +366,57 @@ void tst_HelpWindow::helpLinkOpensTheHelpPage() {
 
 void tst_HelpWindow::questionsComeAboveTheHelpWindow_data() {
     QTest::addColumn<QString>("command");
-    QTest::newRow("save question") << "New";
-    QTest::newRow("file dialog") << "Open";
+    QTest::addColumn<QString>("title"); // of the dialog shown
+    QTest::newRow("save question") << "New"
+                                   << "Confirm";
+    QTest::newRow("file dialog") << "Open"
+                                 << "Open file";
+    QTest::newRow("settings") << "Settings"
+                              << "Settings";
+    QTest::newRow("number") << "delay_ccN"
+                            << "Choose";
+    QTest::newRow("name") << "Named ..."
+                          << "Name";
+    QTest::newRow("keyword") << "Keyword"
+                             << "Keyword";
+    QTest::newRow("link") << "File Author URL"
+                          << "Link";
+    QTest::newRow("preset chooser") << "Import"
+                                    << "Choose instrument";
 }
 
 void tst_HelpWindow::questionsComeAboveTheHelpWindow() {
     QFETCH(QString, command);
-    Editor->Open(Instrument).AddRegion(); // an unsaved change: New asks first
+    SfzInstrument& document = Editor->Open(Instrument);
+    document.AddRegion(); // an unsaved change: New asks first
+    document.Properties.Add("author_url=example.org");
     ShowMain();
     Form1->ShowHelp("\nTitle\n\nText", 200, 200);
     QVERIFY(HelpForm->isVisible());
-    QWidget* shown = nullptr;
+    QWidget* shown = nullptr; // gone once rejected
+    QString title;
     bool above = false;
     QTimer::singleShot(0, [&] {
         shown = QApplication::activeModalWidget();
+        title = shown ? shown->windowTitle() : QString();
         above = shown && shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         if (auto* dialog = qobject_cast<QDialog*>(shown))
             dialog->reject();
     });
-    (command == "New" ? Form1->New1 : Form1->Open1)->trigger();
+    QAction numbered(command); // an item of the Opcodes menu
+    const std::map<QString, std::function<void()>> commands = {
+        {"New", [] { Form1->New1->trigger(); }},
+        {"Open", [] { Form1->Open1->trigger(); }},
+        {"Settings", [] { Form1->Settings1Click(); }},
+        {"delay_ccN", [&] { Form1->OpcodeMenuClick(&numbered); }},
+        {"Named ...", [] { Form1->OtherOpcodeClick(); }},
+        {"Keyword", [] { Form1->Create1Click(); }},
+        {"File Author URL", [] { Form1->FileHelp1Click(); }},
+        {"Import", [] { Form3->exec(); }}, // as the import shows it after its file dialog
+    };
+    commands.at(command)();
     QVERIFY(shown);
-    QVERIFY(shown != HelpForm);
+    QTEST(title, "title");
     QVERIFY(above);
 }
 
