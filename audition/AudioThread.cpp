@@ -57,6 +57,12 @@ AudioThread::AudioThread(bool createSuspended, const std::string& libraryPath) {
     }
     Outputs[0] = LeftBuffer;
     Outputs[1] = RightBuffer;
+    soundOff_.type = kVstMidiType;
+    soundOff_.byteSize = EntryByteSize;
+    soundOff_.midiData[0] = static_cast<char>(0xB0);
+    soundOff_.midiData[1] = 120;
+    soundOffList_->numEvents = 1;
+    soundOffList_->events[0] = reinterpret_cast<VstEvent*>(&soundOff_);
     if (!createSuspended)
         Resume();
 }
@@ -219,14 +225,22 @@ int AudioThread::Start(int audioIndex, int midiIndex) {
     return result;
 }
 
-void AudioThread::RenderBlock(int buffer, float gain) {
+bool AudioThread::RenderBlock(int buffer, float gain, VstEvents* last) {
     std::fill(std::begin(LeftBuffer), std::end(LeftBuffer), 0.0f);
     std::fill(std::begin(RightBuffer), std::end(RightBuffer), 0.0f);
-    if (HasEvents() && Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) != 0) {
-        int end = CollectEvents();
-        if (Events->numEvents > 0)
-            Dispatch(effProcessEvents, 0, 0, Events.get());
-        Consumed(end);
+    bool lastHandedOver = false;
+    if ((HasEvents() || last) &&
+        Dispatch(effCanDo, 0, 0, const_cast<char*>("receiveVstMidiEvent")) != 0) {
+        if (HasEvents()) {
+            int end = CollectEvents();
+            if (Events->numEvents > 0)
+                Dispatch(effProcessEvents, 0, 0, Events.get());
+            Consumed(end);
+        }
+        if (last && !HasEvents()) {
+            Dispatch(effProcessEvents, 0, 0, last);
+            lastHandedOver = true;
+        }
     }
     WaveHeader& header = Headers[buffer];
     WaveOutHandle->Unprepare(header);
@@ -239,6 +253,7 @@ void AudioThread::RenderBlock(int buffer, float gain) {
     header.BufferLength = sizeof Pcm[buffer];
     if (WaveOutHandle->Prepare(header) == DeviceOk)
         WaveOutHandle->Write(header);
+    return lastHandedOver;
 }
 
 void AudioThread::Execute() {
@@ -256,21 +271,52 @@ void AudioThread::Execute() {
             BufferEvent.Wait(10);
     }
     Stopping = 1;
-    // Let the queued audio play out, within one second; a buffer never queued is not waited for.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        auto pending =
-            std::find_if(std::begin(Headers), std::end(Headers), [](const WaveHeader& h) {
-                return (h.Flags.load() & WaveHeaderInQueue) != 0;
-            });
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (pending == std::end(Headers) || left.count() <= 0)
-            break;
-        BufferEvent.Wait(static_cast<int>(std::min<long>(left.count(), 1000)));
+    // One second for the fade and for the queued audio to play out.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+    if (WaveOutHandle) {
+        if (!PlayerFailed())
+            FadeOut(deadline);
+        while (WaitForBuffer(deadline)) {
+        }
     }
     WaveOutHandle.reset();
     Running = 0;
+}
+
+void AudioThread::FadeOut(Clock::time_point deadline) {
+    // A block that ends in this many frames of silence has faded out.
+    constexpr int QuietFrames = 64;
+    bool told = false;
+    for (int blocks = 0; blocks < BufferCount;) {
+        auto free = std::find_if(std::begin(Headers), std::end(Headers), [](const WaveHeader& h) {
+            return (h.Flags.load() & WaveHeaderDone) != 0;
+        });
+        if (free == std::end(Headers)) {
+            if (!WaitForBuffer(deadline))
+                return;
+            continue;
+        }
+        const auto buffer = static_cast<int>(free - std::begin(Headers));
+        const float gain = static_cast<float>(Gain.load() * 32767.0);
+        told = RenderBlock(buffer, gain, told ? nullptr : soundOffList_.get()) || told;
+        ++blocks;
+        const std::int16_t* end = std::end(Pcm[buffer]);
+        if (told && std::all_of(end - 2 * QuietFrames, end, [](std::int16_t s) { return s == 0; }))
+            return;
+    }
+}
+
+bool AudioThread::WaitForBuffer(Clock::time_point deadline) {
+    // A buffer never queued is not waited for.
+    const bool queued =
+        std::any_of(std::begin(Headers), std::end(Headers),
+                    [](const WaveHeader& h) { return (h.Flags.load() & WaveHeaderInQueue) != 0; });
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (!queued || left.count() <= 0)
+        return false;
+    BufferEvent.Wait(static_cast<int>(std::min<long>(left.count(), 1000)));
+    return true;
 }
 
 void MidiInCallback(MidiIn*, MidiInMessage kind, void*, std::uintptr_t param1, std::uintptr_t) {

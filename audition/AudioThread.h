@@ -26,8 +26,10 @@
 #include "platform/core/Event.h"
 #include "platform/core/Thread.h"
 #include "platform/vst/Vst2.h"
+#include "platform/vst/VstEventList.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,8 +55,9 @@ public:
     // (the thread stays suspended); or the MIDI input's error + 10000 (the MIDI input is closed
     // and the thread runs without it). GUI thread, once.
     int Start(int audioIndex, int midiIndex);
-    // Closes the editor, ends the thread and closes the player; returns 0. When the thread has
-    // not ended after five seconds, Running stays set and the player stays open. GUI thread.
+    // Closes the editor, ends the thread, whose last blocks fade the sounding voices out, and
+    // closes the player; returns 0. When the thread has not ended after five seconds, Running
+    // stays set and the player stays open. GUI thread.
     int Stop();
     // The player's idle calls, effIdle then effEditIdle. GUI thread.
     void Idle();
@@ -92,8 +95,16 @@ protected:
     void Execute() override;
 
 private:
-    // Renders one block into buffer `buffer` and queues it on the device.
-    void RenderBlock(int buffer, float gain);
+    using Clock = std::chrono::steady_clock;
+
+    // Renders one block into buffer `buffer` and queues it on the device. With `last`, that list
+    // follows the queued events once all of them are in; returns true when it was handed over.
+    bool RenderBlock(int buffer, float gain, VstEvents* last = nullptr);
+    // Hands the player All Sound Off and queues blocks until one ends in silence, at most a
+    // queue's worth, so that the device plays no cut-off sound at the end. Audio thread.
+    void FadeOut(Clock::time_point deadline);
+    // Waits for a buffer to be played; false when none is queued or the deadline has passed.
+    bool WaitForBuffer(Clock::time_point deadline);
     // Calls the dispatcher of `effect`; 0 without a call once the player has failed, and when
     // the call throws, which marks the player failed.
     VstIntPtr Call(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
@@ -108,6 +119,9 @@ private:
     bool StillRunning() const { return Running.load() != 0 || !Finished(); }
     // Set when the body would not end: the library may still be called and is never unloaded.
     bool abandoned_ = false;
+    // All Sound Off on the first channel, the one every queued message reaches the player on.
+    VstMidiEvent soundOff_ = {};
+    VstEventList soundOffList_{1};
     std::atomic<bool> playerFailed_{false};
 };
 

@@ -3,6 +3,7 @@
 #include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/Polling.h"
+#include "tests/support/SoundEnd.h"
 
 #include <RtMidi.h>
 #include <gtest/gtest.h>
@@ -90,6 +91,50 @@ TEST(PlayerLoop, AJackKeyboardPlaysTheInstrumentOnTheDevice) {
         ASSERT_GT(Rms(left, at, at + 512), 0.05) << "a gap at frame " << at - onAt;
     std::size_t released = offAt + 3 * 4096 + 4096;
     EXPECT_LT(Rms(left, released, offAt + 44100), 1e-3);
+}
+
+// Stop while a steady tone sounds: the blocks played last fall to silence instead of ending on
+// a sample of the tone, so the device's output has no step larger than the tone's own.
+TEST(PlayerLoop, StopFadesTheSoundingVoicesOut) {
+    JackServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ScratchFolder folder;
+    std::string sfz = SineInstrument(folder);
+    int audio = IndexOfContaining(WaveOut::DeviceNames(), "system");
+    ASSERT_GE(audio, 0);
+
+    auto thread = std::make_unique<AudioThread>(true, SFZ_DLL);
+    ASSERT_NE(thread->Effect, nullptr);
+    CurrentAudioThread = thread.get();
+    thread->LoadSfz(sfz);
+    ASSERT_EQ(thread->Start(audio, -1), 0);
+    JackRecorder recorder("Zumar", 6.0);
+    ASSERT_EQ(recorder.Error(), "");
+    thread->SendMidi(0x7F4590);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > 44100 + 22050; }, 5000ms));
+    const std::size_t stopAt = recorder.Frames();
+    EXPECT_EQ(thread->Stop(), 0);
+    EXPECT_EQ(thread->Running, 0);
+    const std::size_t stopped = recorder.Frames();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Frames() > stopped + 8192; }));
+    thread.reset();
+    CurrentAudioThread = nullptr;
+
+    const std::size_t frames = recorder.Frames();
+    constexpr float Lsb = 1.0f / 32768;
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE(channel == 0 ? "left" : "right");
+        const std::vector<float>& x = recorder.Channel(channel);
+        const float steady = LargestStep(x, stopAt - 22050, stopAt);
+        ASSERT_GT(steady, 0.01f) << "the tone sounds until Stop";
+        const std::size_t end = SoundEnd(x, stopAt, frames);
+        ASSERT_GT(end, stopAt) << "the queued blocks play after Stop";
+        ASSERT_LT(end, frames);
+        // The step into the silence after the end is included; 16-bit truncation adds an LSB.
+        EXPECT_LE(LargestStep(x, stopAt, end + 1), steady + 2 * Lsb);
+        const float peak = LargestSample(x, stopAt - 22050, stopAt);
+        EXPECT_LE(LargestSample(x, end - 16, end), 0.02f * peak) << "the last samples";
+    }
 }
 
 // One block hands the player 64 events: 32 keys struck, 31 of them released again. Only the
