@@ -135,6 +135,22 @@ TEST_F(AudioLoopTest, EventsReachThePlayerInRingOrderBeforeABlock) {
     EXPECT_EQ(thread.ReadIndex, 3);
 }
 
+// Stop tells the player to silence its voices, after every event still queued.
+TEST_F(AudioLoopTest, StopEndsWithAllSoundOffAfterTheQueuedEvents) {
+    AudioThread& thread = Open();
+    ASSERT_EQ(thread.Start(audio_, -1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Blocks() >= 4; }));
+    for (int key = 60; key < 63; ++key)
+        thread.SendMidi(0x400090 | key << 8);
+    EXPECT_EQ(thread.Stop(), 0);
+    std::lock_guard lock(player_->mutex);
+    using Event = std::array<unsigned char, 3>;
+    EXPECT_EQ(
+        player_->events,
+        (std::vector<Event>{{0x90, 60, 0x40}, {0x90, 61, 0x40}, {0x90, 62, 0x40}, {0xB0, 120, 0}}));
+    EXPECT_EQ(player_->byteSizes.back(), 24);
+}
+
 TEST_F(AudioLoopTest, EventsStayQueuedWhileThePlayerDoesNotTakeThem) {
     player_->receivesMidi = false;
     AudioThread& thread = Open();

@@ -124,16 +124,13 @@ TEST(PlayerLoop, StopFadesTheSoundingVoicesOut) {
     constexpr float Lsb = 1.0f / 32768;
     for (int channel = 0; channel < 2; ++channel) {
         SCOPED_TRACE(channel == 0 ? "left" : "right");
-        const std::vector<float>& x = recorder.Channel(channel);
-        const float steady = LargestStep(x, stopAt - 22050, stopAt);
-        ASSERT_GT(steady, 0.01f) << "the tone sounds until Stop";
-        const std::size_t end = SoundEnd(x, stopAt, frames);
-        ASSERT_GT(end, stopAt) << "the queued blocks play after Stop";
-        ASSERT_LT(end, frames);
-        // The step into the silence after the end is included; 16-bit truncation adds an LSB.
-        EXPECT_LE(LargestStep(x, stopAt, end + 1), steady + 2 * Lsb);
-        const float peak = LargestSample(x, stopAt - 22050, stopAt);
-        EXPECT_LE(LargestSample(x, end - 16, end), 0.02f * peak) << "the last samples";
+        const SoundEnding ending = EndingOf(recorder.Channel(channel), stopAt, frames);
+        ASSERT_GT(ending.steadyStep, 0.01f) << "the tone sounds until Stop";
+        ASSERT_GT(ending.end, stopAt) << "the queued blocks play after Stop";
+        ASSERT_LT(ending.end, frames);
+        // 16-bit truncation adds an LSB either way.
+        EXPECT_LE(ending.endingStep, ending.steadyStep + 2 * Lsb);
+        EXPECT_LE(ending.tail, 0.02f * ending.peak) << "the last samples";
     }
 }
 

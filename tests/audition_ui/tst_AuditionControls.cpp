@@ -11,7 +11,10 @@
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/KeyState.h"
 #include "tests/audition/ThrowingPlugin.h"
+#include "tests/player/PlayerFixture.h"
+#include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/SoundEnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +73,8 @@ private slots:
     void playerThatThrowsIsDropped_data();
     void playerThatThrowsIsDropped();
     void firstRunTakesTheFirstDevicesThatOpen();
+    void everyWayOfEndingFadesTheSoundOut_data();
+    void everyWayOfEndingFadesTheSoundOut();
 
 private:
     int RowOf(const char* sample) const;
@@ -653,6 +658,56 @@ void tst_AuditionControls::firstRunTakesTheFirstDevicesThatOpen() {
     delete Form1->Document;
     Form1->Document = nullptr;
     CurrentSampleList = nullptr;
+}
+
+void tst_AuditionControls::everyWayOfEndingFadesTheSoundOut_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("closing the window") << "close";
+    QTest::newRow("Done in the settings") << "restart";
+    QTest::newRow("auditioning switched off") << "off";
+}
+
+// However auditioning ends, a held tone falls to silence instead of stopping with a click.
+void tst_AuditionControls::everyWayOfEndingFadesTheSoundOut() {
+    QFETCH(QString, way);
+    ScratchFolder folder;
+    WriteWave(folder.Path() + "/a4.wav", {.frequency = 440.0, .seconds = 4.0});
+    Thread()->LoadSfz(folder.Write("sine.sfz", "<region> sample=a4.wav pitch_keycenter=69\n"));
+    JackRecorder recorder("Zumar", 8.0);
+    QCOMPARE(recorder.Error(), std::string());
+    Thread()->SendMidi(0x7F4590);
+    // The player loads the instrument on its own thread: wait for the tone.
+    auto sounding = [&] {
+        const std::size_t frames = recorder.Frames();
+        const auto played = recorder.Channel(0).begin() + static_cast<std::ptrdiff_t>(frames);
+        return frames > 512 &&
+               std::any_of(played - 512, played, [](float s) { return std::abs(s) > 0.01f; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sounding(), 5000);
+    const std::size_t steadyFrom = recorder.Frames();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.Frames() > steadyFrom + 22050, 5000);
+
+    const std::size_t stopAt = recorder.Frames();
+    if (way == "close") {
+        QVERIFY(Form1->close());
+    } else {
+        Form1->Auditioning = way == "restart";
+        Form1->RestartAudio();
+        QCOMPARE(Thread() != nullptr, Form1->Auditioning);
+    }
+    QCOMPARE(Answers.Log.size(), 0u);
+    const std::size_t stopped = recorder.Frames();
+    QTRY_VERIFY(recorder.Frames() > stopped + 8192);
+
+    const std::size_t frames = recorder.Frames();
+    const SoundEnding ending = EndingOf(recorder.Channel(0), stopAt, frames);
+    QVERIFY(ending.steadyStep > 0.01f);
+    QVERIFY(ending.end > stopAt && ending.end < frames);
+    QVERIFY2(ending.endingStep <= ending.steadyStep + 2.0f / 32768,
+             qPrintable(QString("a step of %1 at the end; the tone's largest is %2")
+                            .arg(ending.endingStep)
+                            .arg(ending.steadyStep)));
+    QVERIFY(ending.tail <= 0.02f * ending.peak);
 }
 
 QTEST_MAIN(tst_AuditionControls)
