@@ -52,6 +52,11 @@ void SetKey(SfzParam& param, int key) {
     param.SetFloat(static_cast<float>(key));
 }
 
+bool AnyKeyHeld(const AudioThread& thread) {
+    return std::any_of(std::begin(thread.KeyVelocity), std::end(thread.KeyVelocity),
+                       [](const auto& velocity) { return velocity.load() > 0; });
+}
+
 std::uint32_t ShortMessage(std::uint32_t status, int key, int velocity) {
     return status | static_cast<std::uint32_t>(key) << 8 |
            static_cast<std::uint32_t>(velocity) << 16;
@@ -261,7 +266,10 @@ void TForm1::MidiTimerTimer() {
 
     if (Document && BusyDepth == 0) {
         const bool changed = Document->Journal.ChangedSincePreview != 0;
-        if (AutoReload->isChecked() && changed && thread->KeysChanged.load()) {
+        // Loading the preview replaces the instrument and silences it: the keys are let go
+        // first, so that the note struck to hear a change is not cut off.
+        if (AutoReload->isChecked() && changed && thread->KeysChanged.load() &&
+            !AnyKeyHeld(*thread)) {
             PreviewNow();
         } else if (Preview->isEnabled() != changed) {
             Preview->setEnabled(changed);

@@ -65,6 +65,7 @@ private slots:
     void inputControlsPassTheirKeys();
     void timerShowsOverloadAndPreviewState();
     void timerFollowsHeldKeys();
+    void automaticPreviewWaitsForTheKeysToBeReleased();
     void keyRangeFromMidiWithCtrl_data();
     void keyRangeFromMidiWithCtrl();
     void keysWithoutCtrlChangeNothing();
@@ -469,6 +470,30 @@ void tst_AuditionControls::timerFollowsHeldKeys() {
     Form1->MidiTimerTimer();
     QCOMPARE(bare->NoteHit, 0);
     QCOMPARE(Thread()->HeldNotes[0], -1);
+}
+
+// Loading the preview replaces the instrument and silences it, so the automatic preview waits
+// until no key is held: the note struck to hear a change sounds on.
+void tst_AuditionControls::automaticPreviewWaitsForTheKeysToBeReleased() {
+    QTemporaryDir folder;
+    Document->FullPath = folder.filePath("i.sfz").toStdString();
+    Document->HasFile = 1;
+    Form1->AutoReload->setChecked(true);
+    Document->FindRegion(RowOf("bare.wav"))->SetOpcodeFloat("volume", -1.0f);
+    Form1->MidiTimerTimer();
+    QVERIFY(Form1->Preview->isEnabled());
+    Strike(60, 100);
+    Strike(64, 100);
+    Form1->MidiTimerTimer();
+    Release(60);
+    Form1->MidiTimerTimer();
+    QCOMPARE(Document->Journal.ChangedSincePreview, std::uint8_t(1));
+    QVERIFY(Form1->PreviewFile.empty());
+    Release(64);
+    Form1->MidiTimerTimer();
+    QCOMPARE(Document->Journal.ChangedSincePreview, std::uint8_t(0));
+    QCOMPARE(Form1->PreviewFile, folder.filePath("~i.sfz").toStdString());
+    QVERIFY(QFile::exists(folder.filePath("~i.sfz")));
 }
 
 void tst_AuditionControls::keyRangeFromMidiWithCtrl_data() {
