@@ -1,6 +1,10 @@
+#include "bench/instrument/GeneratedInstrument.h"
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
+#include "model/SfzSample.h"
+#include "model/UndoJournal.h"
 #include "platform/core/DataGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -10,32 +14,10 @@
 
 namespace {
 
-// 30 opcodes of different kinds, range pairs among them.
-const char* const Opcodes[30] = {
-    "sample",          "lokey",         "hikey",         "lovel",          "hivel",
-    "pitch_keycenter", "transpose",     "tune",          "volume",         "pan",
-    "width",           "position",      "cutoff",        "resonance",      "fil_type",
-    "ampeg_attack",    "ampeg_decay",   "ampeg_sustain", "ampeg_release",  "fileg_attack",
-    "fileg_decay",     "fileg_sustain", "fileg_release", "pitcheg_attack", "amplfo_freq",
-    "amplfo_depth",    "offset",        "end",           "loop_mode",      "trigger"};
-
-std::unique_ptr<SfzInstrument> MakeDocument(int regions) {
-    auto doc = std::make_unique<SfzInstrument>();
-    CurrentSampleList = &doc->SampleNames;
-    for (int i = 0; i < regions; ++i) {
-        SfzRegion* region = doc->AddRegion();
-        for (int k = 0; k < 30; ++k) {
-            std::string value = std::to_string(k == 0 ? i % 500 : (i * 31 + k) % 100);
-            if (k == 0)
-                value.append(".wav");
-            region->SetOpcode(Opcodes[k], value);
-        }
-    }
-    return doc;
-}
-
 // The refresh of the region grid as the main window does it on its one grid: empty it, add the
-// columns, sort by the second column, fill every row.
+// columns, sort by the second column, fill every row. The grid has no view here, so texts are
+// measured as 6 pixels a byte: this is the model's share of a refresh (the window benchmark
+// measures the whole, in the view's font).
 void Refresh(SfzInstrument& doc, TStringGrid& grid) {
     grid.SetRowCount(1);
     grid.SetColCount(0);
@@ -50,18 +32,34 @@ void Refresh(SfzInstrument& doc, TStringGrid& grid) {
 void SortAndFill(benchmark::State& state) {
     ClearOpcodeCatalogue();
     BuildOpcodeCatalogue();
-    const auto doc = MakeDocument(static_cast<int>(state.range(0)));
-    doc->SortColumn = 2;
+    const GeneratedInstrument instrument = GenerateInstrument(static_cast<int>(state.range(0)));
+    const InstrumentFolder folder(instrument, "grid");
+    SfzInstrument doc;
+    doc.FullPath = folder.File();
+    doc.HasFile = 1;
+    CurrentSampleList = &doc.SampleNames;
+    ReadSfzFile(&doc, folder.File(), true, nullptr);
+    UndoClear(&doc.Journal);
+    doc.UpdateSampleList();
+    doc.SampleChain->AddToStringList(doc.SampleNames); // as the window lists them
+    doc.SortColumn = 2;
     TStringGrid grid;
-    Refresh(*doc, grid);
+    Refresh(doc, grid);
     for (auto _ : state) {
-        Refresh(*doc, grid);
+        Refresh(doc, grid);
         benchmark::DoNotOptimize(grid.RowCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    CurrentSampleList = nullptr;
     ClearOpcodeCatalogue();
 }
 
-BENCHMARK(SortAndFill)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortAndFill)
+    ->ArgName("regions")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

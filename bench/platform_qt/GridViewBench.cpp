@@ -1,10 +1,13 @@
+#include "bench/instrument/GeneratedInstrument.h"
 #include "platform/qt/GridView.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,14 +20,44 @@ QApplication& Application() {
     return application;
 }
 
-void Fill(TStringGrid& grid, int rows) {
+// A generated instrument's regions as grid rows, one column per opcode.
+struct Table {
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;
+};
+
+const Table& Instrument(int rows) {
+    static Table table;
+    if (static_cast<int>(table.Rows.size()) != rows) {
+        const GeneratedInstrument instrument = GenerateInstrument(rows);
+        table = {instrument.Columns(), instrument.Rows()};
+    }
+    return table;
+}
+
+// Fills the grid row by row as a document's fill does, every text measured in the view's font
+// for its column's width.
+void Fill(TStringGrid& grid, const Table& table) {
+    const int cols = static_cast<int>(table.Columns.size()) + 1;
     grid.SetRowCount(1);
-    grid.SetColCount(30);
-    for (int row = 1; row <= rows; ++row) {
-        grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetColCount(cols);
+    for (int col = 1; col < cols; ++col) {
+        grid.SetCell(col, 0, table.Columns[col - 1]);
+        grid.SetColWidth(col, grid.TextWidth(table.Columns[col - 1]) + 6);
+    }
+    int row = 0;
+    for (const std::vector<std::string>& cells : table.Rows) {
+        grid.SetRowCount(++row + 1);
         grid.SetFixedRows(1);
-        for (int col = 1; col < 30; ++col)
-            grid.SetCell(col, row, std::to_string(row * 31 + col));
+        for (int col = 1; col < cols; ++col) {
+            const std::string& text = cells[col - 1];
+            if (text.empty())
+                continue;
+            grid.SetCell(col, row, text);
+            const int width = std::max(grid.TextWidth(text) + 6, 45);
+            if (grid.ColWidths(col) < width)
+                grid.SetColWidth(col, width);
+        }
     }
     grid.SetFixedCols(1);
 }
@@ -37,7 +70,7 @@ void ScrollAndPaint(benchmark::State& state) {
     GridView view;
     view.resize(1000, 700);
     view.Grid().SetDefaultRowHeight(19);
-    Fill(view.Grid(), rows);
+    Fill(view.Grid(), Instrument(rows));
     view.OnDrawCell = [](QPainter& canvas, int, int, const PixelRect& rect, GridDrawState) {
         canvas.fillRect(rect.Left, rect.Top, rect.Width() / 2, rect.Height(), Qt::green);
     };
@@ -51,14 +84,16 @@ void ScrollAndPaint(benchmark::State& state) {
     }
 }
 
-// Filling the grid while a view shows it: the view must not repaint row by row.
+// Filling the grid while a view shows it: the view must not repaint row by row, nor measure a
+// text it has measured before.
 void FillWhileShown(benchmark::State& state) {
     Application();
     const int rows = static_cast<int>(state.range(0));
+    const Table& table = Instrument(rows);
     GridView view;
     view.resize(1000, 700);
     for (auto _ : state) {
-        Fill(view.Grid(), rows);
+        Fill(view.Grid(), table);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.Grid().RowCount());
     }
@@ -66,6 +101,11 @@ void FillWhileShown(benchmark::State& state) {
 }
 
 BENCHMARK(ScrollAndPaint)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FillWhileShown)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillWhileShown)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

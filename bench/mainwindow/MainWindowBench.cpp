@@ -1,0 +1,191 @@
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "app/SettingsForm.h"
+#include "bench/instrument/GeneratedInstrument.h"
+#include "model/SfzInstrument.h"
+#include "model/SfzParamDef.h"
+#include "model/SfzParser.h"
+#include "model/SfzScanner.h"
+#include "model/UndoJournal.h"
+#include "platform/core/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <string>
+
+// The main window as the user meets it, on generated instruments whose samples are on disk:
+// offscreen, with the view's own font, every step through the window's own code.
+
+namespace {
+
+// Left to the end of the process: destroyed among the static objects, it would outlive parts of
+// Qt it still refers to.
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "main_window_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", config.path().toUtf8());
+    static auto* application = new QApplication(argc, argv);
+    return *application;
+}
+
+// The window, shown, and an instrument's folder with its samples.
+class Window {
+public:
+    explicit Window(int regions)
+        : Instrument(GenerateInstrument(regions)), Folder(Instrument, "window") {
+        Application();
+        CreateForms();
+        Form1->SetDialogs(&Answers);
+        Form1->resize(1000, 700);
+        // The first start asks for the settings: closed unanswered.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QApplication::activeModalWidget() == Form5)
+                Form5->reject();
+        });
+        closer.start(1);
+        Form1->show();
+        while (!Form1->Started())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ~Window() {
+        DestroyForms();
+        CurrentSampleList = nullptr;
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void Open() {
+        Form1->OpenDocument(Folder.File(), Folder.Path());
+        Paint();
+    }
+    static void Paint() {
+        QCoreApplication::processEvents();
+        Form1->RegionView->viewport()->repaint();
+    }
+    const std::string& File() const { return Folder.File(); }
+
+private:
+    GeneratedInstrument Instrument;
+    InstrumentFolder Folder;
+    ScriptedDialogs Answers;
+};
+
+using Clock = std::chrono::steady_clock;
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// File > Open, step by step as the window takes them: the file read, parsed, its samples
+// located, the first refresh of the view and its first paint. Each step is a counter (ms).
+void Open(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    double steps[5] = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->ReplaceDocument();
+        SfzInstrument& document = *Form1->Document;
+        document.ShortName = "window.sfz";
+        document.FullPath = window.File();
+        document.HasFile = 1;
+        for (const char* name : {"sample", "lokey", "hikey"})
+            document.HeadRegion->SetOpcode(name, "");
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        SfzFileText text;
+        std::string reason;
+        ReadSfzFileText(window.File(), text, reason);
+        const auto read = Clock::now();
+        ReadPreparedSfzText(&document, std::move(text), false, Form1->GetDialogs());
+        UndoClear(&document.Journal);
+        const auto parsed = Clock::now();
+        document.UpdateSampleList();
+        const auto located = Clock::now();
+        document.SelectRegions(nullptr, 0, false);
+        Form1->RefreshView();
+        const auto refreshed = Clock::now();
+        Window::Paint();
+        const auto painted = Clock::now();
+        const Clock::time_point marks[] = {start, read, parsed, located, refreshed, painted};
+        for (int k = 0; k < 5; ++k)
+            steps[k] += Milliseconds(marks[k], marks[k + 1]);
+    }
+    const char* const names[] = {"read", "parse", "samples", "refresh", "paint"};
+    for (int k = 0; k < 5; ++k)
+        state.counters[names[k]] = steps[k] / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The whole of File > Open through the window's own function, and the first paint.
+void OpenDocument(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        window.Open();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A later refresh, as after a sort or a structural change, and the paint after it.
+void Refresh(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    window.Open();
+    for (auto _ : state) {
+        Form1->RefreshView();
+        Window::Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One cell typed and committed as the user does it (cursor, editor, Return) and the paint that
+// follows. Its cost must not grow with the instrument.
+void CellEdit(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    window.Open();
+    GridView& view = *Form1->RegionView;
+    const int col = FindParamDef("tune")->Column;
+    int n = 0;
+    for (auto _ : state) {
+        const int row = 1 + n % 20;
+        view.MoveCursor(col, row);
+        view.ShowEditor();
+        view.CellEditor()->setText(QString::number(n % 50 - 25));
+        view.HideEditor();
+        Window::Paint();
+        ++n;
+    }
+}
+
+// Ctrl+S: the save as the window does it, the file written.
+void Save(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    window.Open();
+    for (auto _ : state)
+        Form1->Save1Click();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(Open)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(OpenDocument)->ArgName("regions")->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Refresh)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(CellEdit)
+    ->ArgName("regions")
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
+    benchmark::kMillisecond);
