@@ -52,12 +52,12 @@ void SfzInstrument::BuildRowIndex() const {
         if (RowIndex[row] == nullptr)
             RowIndex[row] = region;
     }
-    RowIndexRevision = Journal.Revision;
+    RowIndexRevision = Journal.RegionListRevision;
     RowIndexValid = true;
 }
 
 SfzRegion* SfzInstrument::FindRegion(int row) const {
-    if (!RowIndexValid || RowIndexRevision != Journal.Revision)
+    if (!RowIndexValid || RowIndexRevision != Journal.RegionListRevision)
         BuildRowIndex();
     if (row < 0 || static_cast<size_t>(row) >= RowIndex.size())
         return nullptr;

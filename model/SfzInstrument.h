@@ -88,10 +88,10 @@ public:
 private:
     SfzRegion* LastRegion = nullptr;
 
-    // Row look-up, rebuilt after a sort, an append or any journal change (which may have
-    // brought regions back or deleted them).
+    // Row look-up, rebuilt after a sort, an append, or a deletion or its undo or redo: value
+    // edits keep it.
     mutable std::vector<SfzRegion*> RowIndex;
-    mutable uint64_t RowIndexRevision = 0;
+    mutable uint64_t RowIndexRevision = 0; // the journal's region list revision it was built at
     mutable bool RowIndexValid = false;
     void BuildRowIndex() const;
 

@@ -45,9 +45,9 @@ SfzRegion::~SfzRegion() {
 }
 
 void SfzRegion::SetActive(bool active) {
-    UndoRecord(&Active, Journal, 0);
+    UndoRecord(&Active, Journal, 0, true);
     Active.Value = active ? 1 : 0;
-    UndoRecord(&Active, Journal, 1);
+    UndoRecord(&Active, Journal, 1, true);
 }
 
 std::string SfzRegion::GetComment() const {

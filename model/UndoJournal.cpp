@@ -49,8 +49,9 @@ void FreeDownTo(UndoJournal& journal, UndoEntry* keep) {
         journal.Newest->Newer = nullptr;
 }
 
-void Touched(UndoJournal& journal) {
-    ++journal.Revision;
+void Touched(UndoJournal& journal, bool listsRegion) {
+    if (listsRegion)
+        ++journal.RegionListRevision;
     journal.Modified = 1;
     journal.ChangedSincePreview = 1;
 }
@@ -82,7 +83,7 @@ UndoJournal::~UndoJournal() {
     FreeDownTo(*this, nullptr);
 }
 
-void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind) {
+void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind, bool listsRegion) {
     if (journal == nullptr)
         return;
     if (journal->Cursor != nullptr) {
@@ -98,19 +99,20 @@ void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind) {
                 journal->Saved = UndoJournal::SavedMark::Unreachable;
             }
         }
-        Touched(*journal);
+        Touched(*journal, listsRegion);
         return;
     }
     UndoEntry* entry = NewEntry(*journal);
     entry->Target = cell;
     entry->IsAfter = static_cast<uint8_t>(kind & 1);
+    entry->ListsRegion = listsRegion ? 1 : 0;
     entry->Snapshot = *cell;
     entry->Snapshot.Changed = 1;
     entry->Older = journal->Newest;
     if (journal->Newest != nullptr)
         journal->Newest->Newer = entry;
     journal->Newest = entry;
-    Touched(*journal);
+    Touched(*journal, listsRegion);
 }
 
 bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal) {
@@ -124,7 +126,8 @@ namespace {
 // Copies an entry's snapshot back into its cell and makes it the cursor.
 void BringBack(UndoJournal& journal, UndoEntry* entry) {
     *entry->Target = entry->Snapshot;
-    ++journal.Revision;
+    if (entry->ListsRegion)
+        ++journal.RegionListRevision;
     journal.Cursor = entry;
     journal.Modified = ModifiedAt(journal, entry);
     journal.ChangedSincePreview = 1;
@@ -170,7 +173,6 @@ void UndoClear(UndoJournal* journal) {
     if (journal == nullptr)
         return;
     FreeDownTo(*journal, nullptr);
-    ++journal->Revision;
     journal->Cursor = nullptr;
     journal->Modified = 0;
     journal->ChangedSincePreview = 0;

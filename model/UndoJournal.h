@@ -10,7 +10,8 @@
 // One recorded snapshot of a cell. The journal owns its entries; the target cell is not owned.
 struct UndoEntry {
     ValueCell* Target = nullptr;
-    uint8_t IsAfter = 0; // 0 before-snapshot, 1 after-snapshot
+    uint8_t IsAfter = 0;     // 0 before-snapshot, 1 after-snapshot
+    uint8_t ListsRegion = 0; // the target says whether a region is in the document's list
     ValueCell Snapshot;
     UndoEntry* Older = nullptr;
     UndoEntry* Newer = nullptr; // back link, so a redo finds its entry without a walk from Newest
@@ -43,9 +44,9 @@ struct UndoJournal {
     SavedMark Saved = SavedMark::Clean;
     UndoEntry* SavedEntry = nullptr;
 
-    // Counts records, steps and clears, so that look-ups built over journalled cells (a
-    // document's row index) can tell they may be stale.
-    uint64_t Revision = 0;
+    // Counts the records and steps of cells that say whether a region is in the list, so that
+    // a document's row index can tell it may be stale; value edits leave it alone.
+    uint64_t RegionListRevision = 0;
 
     // Storage of the entries: blocks owned by the journal, handed out in order, and the entries
     // freed since, for reuse (linked through Older). A clear drops the blocks at once.
@@ -55,9 +56,9 @@ struct UndoJournal {
 };
 
 // Kind 0 is taken just before a change and kind 1 just after it; a repeated change of one cell
-// merges into one step. Kinds 2 and 3 are a before and an after that never merge. All of these
-// accept a null journal.
-void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind);
+// merges into one step. Kinds 2 and 3 are a before and an after that never merge. listsRegion
+// marks a cell that says whether a region is in the list. All of these accept a null journal.
+void UndoRecord(ValueCell* cell, UndoJournal* journal, int kind, bool listsRegion = false);
 // True when the last record was the after-snapshot of this cell, so its owner may change what
 // the cell refers to without a new record.
 bool UndoCanOverwrite(const ValueCell* cell, const UndoJournal* journal);

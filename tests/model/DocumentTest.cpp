@@ -424,3 +424,32 @@ TEST_F(Document, DrawCellResolvesALateListEntry) {
 }
 
 } // namespace
+
+// The row index follows deletions and their undo and redo; value edits, undone and redone,
+// leave the region list's revision, and so the index, alone.
+TEST_F(Document, RowIndexFollowsTheRegionListNotItsValues) {
+    SfzRegion* a = Add("volume", "1");
+    SfzRegion* b = Add("volume", "2");
+    doc.SortRegions();
+    UndoClear(&doc.Journal);
+    ASSERT_EQ(doc.FindRegion(2), b);
+    const uint64_t listed = doc.Journal.RegionListRevision;
+    b->SetOpcode("volume", "3");
+    ASSERT_TRUE(UndoStep(&doc.Journal));
+    ASSERT_TRUE(RedoStep(&doc.Journal));
+    EXPECT_EQ(doc.Journal.RegionListRevision, listed);
+    EXPECT_EQ(b->GetOpcodeText("volume"), "3");
+
+    b->SetActive(false);
+    EXPECT_EQ(doc.FindRegion(2), nullptr);
+    ASSERT_TRUE(UndoStep(&doc.Journal));
+    EXPECT_EQ(doc.FindRegion(2), b);
+    ASSERT_TRUE(RedoStep(&doc.Journal));
+    EXPECT_EQ(doc.FindRegion(2), nullptr);
+    EXPECT_EQ(doc.FindRegion(1), a);
+    // A new region has no row until the next sort, which numbers it.
+    SfzRegion* c = Add("volume", "0");
+    EXPECT_EQ(doc.FindRegion(3), nullptr);
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(2), c);
+}
