@@ -189,11 +189,13 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
         if (def->Column < 0)
             continue; // not shown: the rest of the row still is
         grid.SetCell(def->Column, Row, text);
+        if (def->FixedWidth != 0)
+            continue; // the column keeps its width: no text to measure
         int width = grid.TextWidth(text) + 6;
         if (def->IsList && !def->IsString)
             width += 20;
         width = std::max(width, 45);
-        if (def->FixedWidth == 0 && grid.ColWidths(def->Column) < width)
+        if (grid.ColWidths(def->Column) < width)
             grid.SetColWidth(def->Column, width);
     }
 }

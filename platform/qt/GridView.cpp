@@ -62,21 +62,34 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     SyncScrollBars();
 }
 
-// Fills measure every cell; their texts repeat a lot, and shaping each anew is slow.
+// Fills measure every cell; their texts repeat a lot, and shaping each anew is slow. The cache
+// grows to twice what its last trim kept before it trims again, so that what the current
+// document shows stays in it however large the document, and the texts of documents shown
+// before go.
 int GridView::TextWidth(std::string_view text) {
-    std::string key(text);
-    if (auto found = Widths.find(key); found != Widths.end())
-        return found->second;
-    if (Widths.size() >= 65536)
-        Widths.clear();
+    if (auto found = Widths.find(text); found != Widths.end()) {
+        found->second.Asked = true;
+        return found->second.Pixels;
+    }
+    if (Widths.size() >= WidthsLimit)
+        TrimWidths();
     const int width = fontMetrics().horizontalAdvance(ToQt(text));
-    Widths.emplace(std::move(key), width);
+    Widths.emplace(std::string(text), Width{width, true});
     return width;
 }
 
+void GridView::TrimWidths() {
+    std::erase_if(Widths, [](const auto& entry) { return !entry.second.Asked; });
+    for (auto& entry : Widths)
+        entry.second.Asked = false;
+    WidthsLimit = std::max(MinWidthsLimit, Widths.size() * 2);
+}
+
 void GridView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         Widths.clear();
+        WidthsLimit = MinWidthsLimit;
+    }
     QAbstractScrollArea::changeEvent(event);
 }
 

@@ -83,6 +83,8 @@ public:
     void SetShowHint(bool on);
     bool ShowHint() const { return ShowHints; }
 
+    size_t RememberedWidths() const { return Widths.size(); } // texts measured and kept
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -108,6 +110,7 @@ private:
     void TopLeftChanged() override;
 
     int TextWidth(std::string_view text); // in the view's font, remembered per text
+    void TrimWidths();
     void PaintCell(QPainter& painter, int col, int row, const PixelRect& rect);
     bool Navigate(int key, Qt::KeyboardModifiers modifiers); // true when the key moved the cursor
     void SyncScrollBars();
@@ -118,7 +121,21 @@ private:
     int SizingEdgeAt(int x, int y) const; // the column whose right edge is under the point
 
     TStringGrid Data;
-    std::unordered_map<std::string, int> Widths;
+    // Text widths in the view's font, each text measured once. Asked marks the texts asked for
+    // since the last trim: a trim keeps them, the texts the grid shows, and drops the others.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    struct Width {
+        int Pixels = 0;
+        bool Asked = false;
+    };
+    std::unordered_map<std::string, Width, TextHash, std::equal_to<>> Widths;
+    size_t WidthsLimit = MinWidthsLimit; // the size that trims
+    static constexpr size_t MinWidthsLimit = 65536;
     QLineEdit* Editor = nullptr;
     QPointer<QMenu> Popup;
     QList<QKeySequence> PassThrough;

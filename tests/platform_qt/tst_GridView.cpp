@@ -55,6 +55,7 @@ private slots:
     void cellsWrittenWhilePaintingArePaintedAgain();
     void hintsShowOnlyWhenSwitchedOn();
     void columnsAreSizedByDraggingInTheHeader();
+    void textWidthsFollowTheFontAndKeepWhatIsShown();
 };
 
 void tst_GridView::paintsOnlyVisibleCells() {
@@ -444,6 +445,38 @@ void tst_GridView::columnsAreSizedByDraggingInTheHeader() {
     QTest::mouseMove(view.viewport(), edge + QPoint(30, 0));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
     QCOMPARE(view.Grid().ColWidths(2), 90);
+}
+
+// Widths are remembered per text: a large document's texts all stay remembered from one fill to
+// the next, those of a document shown before go once new ones outgrow them, and every width is
+// the view's font's, also after the font changes.
+void tst_GridView::textWidthsFollowTheFontAndKeepWhatIsShown() {
+    GridView view;
+    TStringGrid& grid = view.Grid();
+    const auto text = [](const char* prefix, int i) { return prefix + std::to_string(i); };
+    const auto measured = [&](const std::string& t) {
+        return view.fontMetrics().horizontalAdvance(ToQt(t));
+    };
+    constexpr int large = 100000;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < large; ++i) {
+            const int width = grid.TextWidth(text("Sample ", i));
+            if (i % 997 == 0)
+                QCOMPARE(width, measured(text("Sample ", i)));
+        }
+    QCOMPARE(view.RememberedWidths(), size_t(large));
+
+    for (int i = 0; i < 3 * large; ++i)
+        grid.TextWidth(text("next ", i));
+    QVERIFY(view.RememberedWidths() < size_t(3 * large));
+    QCOMPARE(grid.TextWidth("Sample 5"), measured("Sample 5"));
+
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    const int before = grid.TextWidth("next 7");
+    view.setFont(larger);
+    QCOMPARE(grid.TextWidth("next 7"), measured("next 7"));
+    QVERIFY(grid.TextWidth("next 7") > before);
 }
 
 QTEST_MAIN(tst_GridView)
