@@ -422,11 +422,11 @@ int StringList::Append(Item&& item, KeyKind hashed, std::optional<uint32_t> hash
         return index;
     const auto known = [&](KeyKind kind) { return kind == hashed ? hash : std::nullopt; };
     if (Index->Blind.Valid)
-        Insert(KeyKind::Blind, Index->Blind, index, known(KeyKind::Blind));
+        Enter(KeyKind::Blind, Index->Blind, index, known(KeyKind::Blind));
     if (Index->Exact.Valid)
-        Insert(KeyKind::Exact, Index->Exact, index, known(KeyKind::Exact));
+        Enter(KeyKind::Exact, Index->Exact, index, known(KeyKind::Exact));
     if (Index->ByName.Valid)
-        Insert(KeyKind::Name, Index->ByName, index);
+        Enter(KeyKind::Name, Index->ByName, index);
     return index;
 }
 
@@ -455,203 +455,67 @@ uint32_t SlotHash(uint64_t slot) {
 int SlotPosition(uint64_t slot) {
     return static_cast<int>(static_cast<uint32_t>(slot) - 1);
 }
-// The table slot of an entry (hash << 32 | position + 1): the hash above the mask's bits, the
-// position + 1 in them.
-uint32_t TableSlot(uint64_t entry, uint32_t mask) {
-    return (SlotHash(entry) & ~mask) | static_cast<uint32_t>(entry);
-}
-int TablePosition(uint32_t slot, uint32_t mask) {
-    return static_cast<int>((slot & mask) - 1);
-}
 
-// The filter word of a hash and the three bits it sets there.
-struct FilterBits {
-    size_t Word;
-    uint64_t Bits;
-};
-FilterBits FilterOf(uint32_t hash, size_t words) {
-    const uint64_t m = hash * 0x9E3779B97F4A7C15ull;
-    const uint64_t bits =
-        (1ull << (m & 63)) | (1ull << ((m >> 6) & 63)) | (1ull << ((m >> 12) & 63));
-    return {static_cast<size_t>(m >> 40) & (words - 1), bits};
+// Twice the slots, each held position placed anew by its hash: the keys are distinct, so no
+// text is compared.
+void Grow(std::vector<uint64_t>& slots) {
+    std::vector<uint64_t> grown(slots.size() * 2, 0);
+    const size_t mask = grown.size() - 1;
+    for (const uint64_t slot : slots) {
+        if (slot == 0)
+            continue;
+        size_t i = SlotHash(slot) & mask;
+        while (grown[i] != 0)
+            i = (i + 1) & mask;
+        grown[i] = slot;
+    }
+    slots = std::move(grown);
 }
 } // namespace
 
 int StringList::Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut) const {
     const bool blind = kind != KeyKind::Exact;
+    std::string_view candidate;
     if (Count() <= ScanLimit) {
-        std::string_view candidate;
         for (int i = 0; i < Count(); ++i)
             if (KeyOf(kind, i, candidate) && SameKey(blind, candidate, key))
                 return i;
         return -1;
     }
-    PositionIndex& index = IndexFor(kind);
-    if (index.SearchedSinceAppend && index.PendingCount > 0)
-        Flush(kind, index);
-    index.SearchedSinceAppend = true;
+    const PositionIndex& index = IndexFor(kind);
     const uint32_t hash = HashWords(key, blind);
     if (hashOut != nullptr)
         *hashOut = hash;
-    // The key's filter word and table line are fetched while the oldest pending entry, whose
-    // line came long ago, goes into the table. The table line is the one that a new key is
-    // placed in later.
-    const FilterBits f = FilterOf(hash, index.Filter.size());
-    __builtin_prefetch(&index.Filter[f.Word]);
-    __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
-    SweepFilter(index);
-    if (index.PendingCount == PendingLimit)
-        PlaceOldest(kind, index);
-    // The filter has the pending hashes too: a key that it does not hold is nowhere.
-    if ((index.Filter[f.Word] & f.Bits) != f.Bits)
-        return -1;
-    // The table holds earlier positions than the pending ones: it answers first.
-    const uint32_t mask = index.LowMask;
-    for (uint32_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask)
-        if (TableHolds(kind, index, index.Slots[i], hash, key))
-            return TablePosition(index.Slots[i], mask);
-    // Most keys that pass the filter are in no pending entry: one pass over the whole ring,
-    // stale entries too, tests the hashes before the entries are tried in list order.
-    bool hashPending = false;
-    for (const uint64_t entry : index.Pending)
-        hashPending |= SlotHash(entry) == hash;
-    if (!hashPending)
-        return -1;
-    for (int k = 0; k < index.PendingCount; ++k)
-        if (SlotHolds(kind, PendingAt(index, k), hash, key))
-            return SlotPosition(PendingAt(index, k));
+    const size_t mask = index.Slots.size() - 1;
+    for (size_t i = hash & mask; index.Slots[i] != 0; i = (i + 1) & mask) {
+        const uint64_t slot = index.Slots[i];
+        if (SlotHash(slot) == hash && KeyOf(kind, SlotPosition(slot), candidate) &&
+            SameKey(blind, candidate, key))
+            return SlotPosition(slot);
+    }
     return -1;
 }
 
-void StringList::SweepFilter(PositionIndex& index) {
-    constexpr size_t wordsPerLine = 64 / sizeof(uint64_t);
-    const size_t mask = index.Filter.size() - 1; // a power of two
-    for (int k = 0; k < SweepLines; ++k) {
-        index.Sweep = (index.Sweep + wordsPerLine) & mask;
-        __builtin_prefetch(&index.Filter[index.Sweep]);
-    }
-}
-
-bool StringList::SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const {
-    if (SlotHash(slot) != hash)
-        return false;
-    std::string_view held;
-    KeyOf(kind, SlotPosition(slot), held);
-    return SameKey(kind != KeyKind::Exact, held, key);
-}
-
-bool StringList::TableHolds(KeyKind kind, const PositionIndex& index, uint32_t slot, uint32_t hash,
-                            std::string_view key) const {
-    if (((slot ^ hash) & ~index.LowMask) != 0)
-        return false;
-    std::string_view held;
-    KeyOf(kind, TablePosition(slot, index.LowMask), held);
-    return SameKey(kind != KeyKind::Exact, held, key);
-}
-
-void StringList::Insert(KeyKind kind, PositionIndex& index, int position,
-                        std::optional<uint32_t> known) const {
-    // A known hash is of a whole text, which the index holds.
-    uint32_t hash = 0;
-    if (known) {
-        hash = *known;
-    } else {
-        std::string_view key;
-        if (!KeyOf(kind, position, key))
-            return;
-        hash = HashWords(key, kind != KeyKind::Exact);
-    }
-    // At most half the slots are used, and position + 1 fits below the hash bits.
-    bool grown = false;
-    while ((index.Used + 1) * 2 > index.Slots.size() ||
-           static_cast<size_t>(position) + 1 > index.LowMask) {
-        Grow(index);
-        grown = true;
-    }
-    const FilterBits f = FilterOf(hash, index.Filter.size());
-    index.Filter[f.Word] |= f.Bits;
-    // The table line is fetched now (a look-up that gave the hash did it, unless the table has
-    // grown since) and written PendingLimit appends later: by then its miss has overlapped with
-    // the appends in between.
-    if (!known || grown)
-        __builtin_prefetch(&index.Slots[hash & index.LowMask], 1);
-    if (index.PendingCount == PendingLimit)
-        PlaceOldest(kind, index);
-    PendingAt(index, index.PendingCount++) = MakeSlot(hash, position);
-    index.SearchedSinceAppend = false;
-    ++index.Used;
-}
-
-uint64_t& StringList::PendingAt(PositionIndex& index, int k) {
-    static_assert((PendingLimit & (PendingLimit - 1)) == 0, "the ring wraps by a mask");
-    return index.Pending[(index.PendingFirst + k) & (PendingLimit - 1)];
-}
-
-void StringList::PlaceOldest(KeyKind kind, PositionIndex& index) const {
-    Place(kind, index, PendingAt(index, 0));
-    index.PendingFirst = (index.PendingFirst + 1) & (PendingLimit - 1);
-    --index.PendingCount;
-}
-
-void StringList::Flush(KeyKind kind, PositionIndex& index) const {
-    while (index.PendingCount > 0)
-        PlaceOldest(kind, index);
-}
-
-void StringList::Place(KeyKind kind, PositionIndex& index, uint64_t entry) const {
-    const uint32_t hash = SlotHash(entry);
-    const uint32_t mask = index.LowMask;
-    uint32_t i = hash & mask;
+void StringList::Enter(KeyKind kind, PositionIndex& index, int position,
+                       std::optional<uint32_t> known) const {
+    std::string_view key;
+    if (!KeyOf(kind, position, key))
+        return;
+    const bool blind = kind != KeyKind::Exact;
+    const uint32_t hash = known ? *known : HashWords(key, blind);
+    if ((index.Used + 1) * 2 > index.Slots.size())
+        Grow(index.Slots);
+    const size_t mask = index.Slots.size() - 1;
+    size_t i = hash & mask;
     for (; index.Slots[i] != 0; i = (i + 1) & mask) {
-        if (((index.Slots[i] ^ hash) & ~mask) != 0)
-            continue;
-        std::string_view key; // read only when the hash bits agree
-        KeyOf(kind, SlotPosition(entry), key);
-        if (TableHolds(kind, index, index.Slots[i], hash, key)) {
-            --index.Used; // an earlier position holds the key
-            return;
-        }
+        const uint64_t slot = index.Slots[i];
+        std::string_view held;
+        if (SlotHash(slot) == hash && KeyOf(kind, SlotPosition(slot), held) &&
+            SameKey(blind, held, key))
+            return; // an earlier position holds the key
     }
-    index.Slots[i] = TableSlot(entry, mask);
-    index.Held.push_back(entry);
-}
-
-void StringList::Reset(PositionIndex& index, size_t size) {
-    index.Slots.assign(size, 0);
-    index.LowMask = static_cast<uint32_t>(size - 1);
-    // Four bits a key or more: up to about one absent key in six passes it and costs a table
-    // look-up, but a filter of half the size stays in cache far better, which gains more on long
-    // lists.
-    index.Filter.assign(std::max<size_t>(1, size / 32), 0);
-    index.Sweep = 0;
-}
-
-void StringList::Grow(PositionIndex& index) {
-    // Twice the size, built from the held entries in list order: they are distinct keys, so no
-    // text is read. The filter is made anew from the same hashes, the pending ones included.
-    Reset(index, std::max<size_t>(16, index.Slots.size() * 2));
-    const uint32_t mask = index.LowMask;
-    const auto mark = [&index](uint32_t hash) {
-        const FilterBits f = FilterOf(hash, index.Filter.size());
-        index.Filter[f.Word] |= f.Bits;
-    };
-    const size_t held = index.Held.size();
-    for (size_t k = 0; k < held; ++k) {
-        constexpr size_t ahead = 64; // table and filter lines fetched ahead: the misses overlap
-        if (k + ahead < held) {
-            const uint32_t next = SlotHash(index.Held[k + ahead]);
-            __builtin_prefetch(&index.Slots[next & mask], 1);
-            __builtin_prefetch(&index.Filter[FilterOf(next, index.Filter.size()).Word], 1);
-        }
-        const uint32_t hash = SlotHash(index.Held[k]);
-        uint32_t i = hash & mask;
-        while (index.Slots[i] != 0)
-            i = (i + 1) & mask;
-        index.Slots[i] = TableSlot(index.Held[k], mask);
-        mark(hash);
-    }
-    for (int k = 0; k < index.PendingCount; ++k)
-        mark(SlotHash(PendingAt(index, k)));
+    index.Slots[i] = MakeSlot(hash, position);
+    ++index.Used;
 }
 
 StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
@@ -664,13 +528,10 @@ StringList::PositionIndex& StringList::IndexFor(KeyKind kind) const {
         size_t size = 16;
         while (size < List.size() * 2 + 2)
             size *= 2;
-        Reset(index, size);
-        index.Held.clear();
+        index.Slots.assign(size, 0);
         index.Used = 0;
-        index.PendingCount = 0;
-        index.PendingFirst = 0;
         for (int i = 0; i < Count(); ++i)
-            Insert(kind, index, i);
+            Enter(kind, index, i);
         index.Valid = true;
     }
     return index;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/core/LargeArray.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,7 +18,7 @@ public:
         std::string Text;
         ObjectHolder* Object = nullptr;
     };
-    using ItemVector = std::vector<Item, LargeArrayAllocator<Item>>;
+    using ItemVector = std::vector<Item>;
 
     int Count() const;
     const std::string& operator[](int index) const; // Strings[index]; "" outside the list
@@ -71,34 +69,12 @@ private:
     // name=value line case-blind.
     enum class KeyKind : uint8_t { Blind, Exact, Name };
 
-    // An open-addressing table of list positions, 32 bits a slot: the position + 1 in the low
-    // bits that index the table (0: free), the key's hash in the bits above them; a key is held
-    // at the first position that has it. The held entries, hash and position, are also kept in
-    // list order, so that a larger table is built from them without reading a text. New
-    // positions wait in a short pending queue, their table lines fetched as they come; once the
-    // queue is full, the oldest goes into the table as a new one comes, so that the table's cache
-    // misses overlap. A look-up places that oldest entry while its own filter and table lines are
-    // being fetched; a look-up that follows another one with no append between them places the
-    // whole queue, so that a list that has stopped growing is not searched twice. A filter of the
-    // hashes, small enough to stay in cache, answers most look-ups of absent keys without
-    // touching the table or the pending queue. Each look-up also fetches the next lines of the
-    // filter in turn: on a long list, appends stream through the cache faster than random
-    // look-ups come back to a filter line, and the sweep keeps the whole filter near.
-    static constexpr int PendingLimit = 16; // a power of two
-    static constexpr int SweepLines = 2;    // filter lines fetched in turn by each look-up
+    // An open-addressing table of list positions, one per key: the first position that holds
+    // it. A slot holds the key's hash above the position + 1 (0: free). The table is a power of
+    // two in size, at most half full, and grows from its own slots without reading a text.
     struct PositionIndex {
-        using Words = std::vector<uint64_t, LargeArrayAllocator<uint64_t>>;
-        using Table = std::vector<uint32_t, LargeArrayAllocator<uint32_t>>;
-        Table Slots;          // a power of two in size, at most half used
-        uint32_t LowMask = 0; // Slots.size() - 1
-        Words Held;           // hash << 32 | position + 1 of each held position, in list order
-        Words Filter;         // one word per 32 slots, three bits per hash
-        size_t Sweep = 0;     // the filter word of the line the sweep fetched last
-        uint64_t Pending[PendingLimit] = {}; // a ring, entries as in Held
-        int PendingFirst = 0;                // the oldest pending entry
-        int PendingCount = 0;
-        bool SearchedSinceAppend = false;
-        size_t Used = 0; // held and pending positions
+        std::vector<uint64_t> Slots;
+        size_t Used = 0;
         bool Valid = false;
     };
     struct Indexes;
@@ -113,18 +89,8 @@ private:
     int Append(Item&& item, KeyKind hashed, std::optional<uint32_t> hash);
     int Find(KeyKind kind, std::string_view key, std::optional<uint32_t>* hashOut = nullptr) const;
     PositionIndex& IndexFor(KeyKind kind) const;
-    void Insert(KeyKind kind, PositionIndex& index, int position,
-                std::optional<uint32_t> known = std::nullopt) const;
-    void Flush(KeyKind kind, PositionIndex& index) const;
-    void PlaceOldest(KeyKind kind, PositionIndex& index) const;
-    static void SweepFilter(PositionIndex& index); // fetches the next SweepLines filter lines
-    static uint64_t& PendingAt(PositionIndex& index, int k); // the k-th oldest
-    void Place(KeyKind kind, PositionIndex& index, uint64_t entry) const;
-    bool SlotHolds(KeyKind kind, uint64_t slot, uint32_t hash, std::string_view key) const;
-    bool TableHolds(KeyKind kind, const PositionIndex& index, uint32_t slot, uint32_t hash,
-                    std::string_view key) const;
-    static void Reset(PositionIndex& index, size_t size);
-    static void Grow(PositionIndex& index);
+    void Enter(KeyKind kind, PositionIndex& index, int position,
+               std::optional<uint32_t> known = std::nullopt) const;
     bool KeyOf(KeyKind kind, int position, std::string_view& key) const;
 
     ItemVector List;
