@@ -43,7 +43,7 @@ SfzRegion* SfzInstrument::AddRegion() {
 
 void SfzInstrument::BuildRowIndex() const {
     RowIndex.clear();
-    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+    for (SfzRegion* region : Regions()) {
         if (!region->IsActive() || region->Row < 0)
             continue;
         const auto row = static_cast<size_t>(region->Row);
@@ -56,6 +56,14 @@ void SfzInstrument::BuildRowIndex() const {
     RowIndexValid = true;
 }
 
+const std::vector<SfzRegion*>& SfzInstrument::Regions() const {
+    if (ChainOrder.empty())
+        ChainOrder.push_back(HeadRegion);
+    while (SfzRegion* next = ChainOrder.back()->Next)
+        ChainOrder.push_back(next);
+    return ChainOrder;
+}
+
 SfzRegion* SfzInstrument::FindRegion(int row) const {
     if (!RowIndexValid || RowIndexRevision != Journal.RegionListRevision)
         BuildRowIndex();
@@ -65,14 +73,17 @@ SfzRegion* SfzInstrument::FindRegion(int row) const {
 }
 
 bool SfzInstrument::AnySelected() const {
-    for (const SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+    for (const SfzRegion* region : Regions())
         if (region->IsActive() && region->Selected)
             return true;
     return false;
 }
 
 int SfzInstrument::CountRegions() const {
-    return HeadRegion->CountActive();
+    int count = 0;
+    for (const SfzRegion* region : Regions())
+        count += region->IsActive() ? 1 : 0;
+    return count;
 }
 
 int SfzInstrument::RemovePlaceholders() {
@@ -115,7 +126,7 @@ int SfzInstrument::SelectRegions(TStringGrid* grid, int n, bool keep) {
             DrawRow(*grid, region->Row);
     };
     if (n == 0) {
-        for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        for (SfzRegion* region : Regions())
             select(region, keep ? 1 : 0);
         SelectionAnchor = nullptr;
         return 0;
@@ -132,7 +143,7 @@ int SfzInstrument::SelectRegions(TStringGrid* grid, int n, bool keep) {
     const int a = SelectionAnchor != nullptr ? SelectionAnchor->Row : m;
     const int low = std::min(a, m);
     const int high = std::max(a, m);
-    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
+    for (SfzRegion* region : Regions()) {
         const bool inRange = low <= region->Row && region->Row <= high;
         if (!keep && !inRange)
             select(region, 0);
@@ -149,7 +160,7 @@ void SfzInstrument::MarkUsedOpcodes() {
         def->Used = 0;
         def->Column = -99;
     }
-    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+    for (SfzRegion* region : Regions())
         for (SfzParam* param = region->Params; param != nullptr; param = param->Next)
             param->Def->Used = 1;
     std::unordered_set<std::string> pairs;
@@ -188,7 +199,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
     if (count > 0 && grid.RowCount() == 1) {
         std::vector<SfzRegion*> regions;
         regions.reserve(count);
-        for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next)
+        for (SfzRegion* region : Regions())
             if (region->IsActive() && region->Row >= 1 && region->Row <= count &&
                 FindRegion(region->Row) == region)
                 regions.push_back(region);
@@ -310,11 +321,11 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
 
 void SfzInstrument::SortRegions() {
     SortList.Clear();
-    int index = 0;
-    for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next, ++index)
-        if (region->IsActive())
-            region->BuildSortKey(SortColumn, SortAscending, SecondSortColumn, SecondSortAscending,
-                                 index, SortList);
+    const std::vector<SfzRegion*>& regions = Regions();
+    for (size_t index = 0; index < regions.size(); ++index)
+        if (regions[index]->IsActive())
+            regions[index]->BuildSortKey(SortColumn, SortAscending, SecondSortColumn,
+                                         SecondSortAscending, static_cast<int>(index), SortList);
     SortList.Sort();
     for (int i = 0; i < SortList.Count(); ++i)
         SortList.Objects(i)->As<SfzRegion>()->Row = i + 1;

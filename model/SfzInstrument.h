@@ -88,6 +88,12 @@ public:
 private:
     SfzRegion* LastRegion = nullptr;
 
+    // Every region of the chain in order, the head first, for walks that touch each region:
+    // read from one array, the regions' memory is fetched many at a time instead of one after
+    // the other. Regions are only appended, so an append since is found at its end.
+    mutable std::vector<SfzRegion*> ChainOrder;
+    const std::vector<SfzRegion*>& Regions() const;
+
     // Row look-up, rebuilt after a sort, an append, or a deletion or its undo or redo: value
     // edits keep it.
     mutable std::vector<SfzRegion*> RowIndex;

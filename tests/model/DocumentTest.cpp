@@ -316,6 +316,16 @@ TEST_F(Document, Selection) {
     EXPECT_EQ(regions[4]->Selected, 1);
     EXPECT_EQ(doc.SelectRegions(nullptr, 0, true), 0);
     EXPECT_EQ(doc.SelectionAnchor, nullptr);
+
+    // Regions appended since, by AddRegion or straight onto the chain, are reached as well.
+    doc.SelectRegions(nullptr, 0, false);
+    SfzRegion* added = doc.AddRegion();
+    regions[4]->Next->Next = new SfzRegion(&doc.Journal);
+    ASSERT_EQ(added->Selected, 1);
+    doc.SelectRegions(nullptr, 0, false);
+    EXPECT_EQ(added->Selected, 0);
+    EXPECT_EQ(added->Next->Selected, 0);
+    EXPECT_EQ(doc.CountRegions(), 7);
 }
 
 TEST_F(Document, UsedOpcodesBecomeColumnsWithTheirPartners) {
