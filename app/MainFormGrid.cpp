@@ -11,6 +11,7 @@
 #include "model/SfzParamDef.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
+#include "platform/qt/ComboItems.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -314,12 +315,7 @@ void TForm1::RegionViewSelectCell(int col, int row, bool&) {
             const int w = grid.ColWidths(col);
             if (!def->IsSample || def->List().Count() > 0) {
                 const QSignalBlocker quiet(ComboBox1);
-                ComboBox1->clear();
-                const StringList& list = def->List();
-                QStringList texts;
-                for (int i = 0; i < list.Count(); ++i)
-                    texts << ToQt(list[i]);
-                ComboBox1->addItems(texts);
+                SetComboItems(*ComboBox1, def->List());
                 ComboBox1->setGeometry(x - 2, gridTop + rect.top() - 2, w + 2, ComboBox1->height());
                 ComboBox1->setCurrentIndex(param ? param->Cell.Value : def->Default);
                 ComboBox1->setToolTip(ToQt(def->HintText));

@@ -7,6 +7,7 @@
 #include "platform/core/ObjectHolder.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
+#include "platform/qt/ComboItems.h"
 #include "platform/qt/QtText.h"
 
 #include <QAction>
@@ -404,10 +405,11 @@ void TTools::OpComboBoxChange() {
             button->setEnabled(false);
         SetClick(SetTag);
         Set->setChecked(true);
-        Choice->clear();
         const StringList* list = Def->ListSource && *Def->ListSource ? &Def->List() : nullptr;
-        for (int i = 0; list && i < list->Count(); ++i)
-            Choice->addItem(ToQt((*list)[i]));
+        if (list)
+            SetComboItems(*Choice, *list);
+        else
+            Choice->clear();
         // a.wav and A.wav are two sample files.
         const int match = !list           ? -1
                           : Def->IsSample ? list->IndexOfExact(Value)
