@@ -182,12 +182,14 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
     grid.SetObject(0, Row, Holder.get());
     grid.ClearRow(Row);
     UpdateLimits();
+    std::string scratch;
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
         param->Reparse();
-        const std::string text = param->GetValueText();
         const SfzParamDef* def = param->Def;
         if (def->Column < 0)
             continue; // not shown: the rest of the row still is
+        const std::string_view text =
+            def->IsRow ? std::string_view() : def->ValueTextView(param->Cell, scratch);
         grid.SetCell(def->Column, Row, text);
         if (def->FixedWidth != 0)
             continue; // the column keeps its width: no text to measure
