@@ -355,22 +355,24 @@ uint64_t SortWord(const std::string& text, size_t at) {
 
 void StringList::Sort() {
     // Positions are sorted, ties by position, which keeps the sort stable; then the items are
-    // gathered into that order in place, one cycle of the permutation at a time. The first 24
+    // gathered into that order in place, one cycle of the permutation at a time. The first 48
     // bytes of each text are held as words beside its position, so most comparisons read no
-    // text.
+    // text (sort keys of file names share long folder prefixes).
+    constexpr int HeldWords = 6;
     struct Key {
-        uint64_t Words[3];
+        uint64_t Words[HeldWords];
         uint32_t Position;
     };
     constexpr size_t Held = sizeof(Key::Words);
     std::vector<Key> keys(List.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const std::string& text = List[i].Text;
-        keys[i] = Key{{SortWord(text, 0), SortWord(text, 8), SortWord(text, 16)},
-                      static_cast<uint32_t>(i)};
+        for (int k = 0; k < HeldWords; ++k)
+            keys[i].Words[k] = SortWord(text, k * 8);
+        keys[i].Position = static_cast<uint32_t>(i);
     }
     std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < HeldWords; ++k)
             if (a.Words[k] != b.Words[k])
                 return a.Words[k] < b.Words[k];
         // The held bytes are equal: the rest of the texts decides, then the position.
