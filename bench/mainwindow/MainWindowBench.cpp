@@ -133,15 +133,28 @@ void OpenDocument(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// One function for profilers to single out (callgrind --toggle-collect='*RefreshAndPaint*').
+[[gnu::noinline]] void RefreshAndPaint() {
+    Form1->RefreshView();
+    Window::Paint();
+}
+
 // A later refresh, as after a sort or a structural change, and the paint after it.
 void Refresh(benchmark::State& state) {
     Window window(static_cast<int>(state.range(0)));
     window.Open();
-    for (auto _ : state) {
-        Form1->RefreshView();
-        Window::Paint();
-    }
+    for (auto _ : state)
+        RefreshAndPaint();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The cell of a row near the top typed into (callgrind --toggle-collect='*EditCell*').
+[[gnu::noinline]] void EditCell(GridView& view, int col, int n) {
+    view.MoveCursor(col, 1 + n % 20);
+    view.ShowEditor();
+    view.CellEditor()->setText(QString::number(n % 50 - 25));
+    view.HideEditor();
+    QCoreApplication::processEvents(); // paints what the edit changed
 }
 
 // One cell typed and committed as the user does it (cursor, editor, Return) and the paint that
@@ -152,15 +165,8 @@ void CellEdit(benchmark::State& state) {
     GridView& view = *Form1->RegionView;
     const int col = FindParamDef("tune")->Column;
     int n = 0;
-    for (auto _ : state) {
-        const int row = 1 + n % 20;
-        view.MoveCursor(col, row);
-        view.ShowEditor();
-        view.CellEditor()->setText(QString::number(n % 50 - 25));
-        view.HideEditor();
-        Window::Paint();
-        ++n;
-    }
+    for (auto _ : state)
+        EditCell(view, col, n++);
 }
 
 // Ctrl+S: the save as the window does it, the file written.
