@@ -21,11 +21,20 @@ const std::vector<std::string>& Texts(size_t n) {
     return texts;
 }
 
-// Parses n distinct free texts into cells, each new to the text pool, then (held) each of them
+// The texts parsed into cells, as a reading does: what is timed, and what callgrind counts.
+[[gnu::noinline]] void ParseAll(const SfzParamDef& def, const std::vector<std::string>& texts) {
+    ValueCell cell;
+    for (const std::string& text : texts) {
+        def.ParseValue(text, cell);
+        benchmark::DoNotOptimize(cell.Value);
+    }
+}
+
+// Parses n distinct free texts into cells, each new to the text pool, or (held) each of them
 // once more, as a second reading of the same texts does. Sizes are those instruments reach. The
 // cost per text must stay flat as n doubles; the "/once" runs take one iteration, for
 // instruction counts under callgrind, where wall time is noisy:
-//   valgrind --tool=callgrind --toggle-collect='*ParseTexts*' model_bench
+//   valgrind --tool=callgrind --toggle-collect='*ParseAll*' model_bench
 //       --benchmark_filter='ParseTexts/once/100000/0'
 void ParseTexts(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
@@ -42,10 +51,7 @@ void ParseTexts(benchmark::State& state) {
             for (const std::string& text : texts)
                 volume->ParseValue(text, cell);
         state.ResumeTiming();
-        for (const std::string& text : texts) {
-            volume->ParseValue(text, cell);
-            benchmark::DoNotOptimize(cell.Value);
-        }
+        ParseAll(*volume, texts);
         state.PauseTiming();
         ClearOpcodeCatalogue();
         state.ResumeTiming();

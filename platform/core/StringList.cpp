@@ -27,12 +27,7 @@ bool NameOf(const std::string& line, std::string_view& name) {
 }
 
 bool SameTextBlind(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerByte(a[i]) != LowerByte(b[i]))
-            return false;
-    return true;
+    return a.size() == b.size() && CompareTextBlind(a, b) == 0; // eight bytes at a time
 }
 
 // ASCII capitals of eight bytes at once to lower case, as LowerByte does byte by byte.
