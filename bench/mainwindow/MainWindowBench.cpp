@@ -43,6 +43,31 @@ public:
     explicit Window(int regions)
         : Instrument(GenerateInstrument(regions)), Folder(Instrument, "window") {
         Application();
+        Start();
+    }
+    ~Window() { Stop(); }
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // A window as the program starts it: nothing measured or cached yet.
+    void Restart() {
+        Stop();
+        Start();
+    }
+
+    void Open() {
+        Form1->OpenDocument(Folder.File(), Folder.Path());
+        Paint();
+    }
+    static void Paint() {
+        QCoreApplication::processEvents();
+        Form1->RegionView->viewport()->repaint();
+    }
+    const std::string& File() const { return Folder.File(); }
+
+private:
+    void Start() {
         CreateForms();
         Form1->SetDialogs(&Answers);
         Form1->resize(1000, 700);
@@ -57,24 +82,11 @@ public:
         while (!Form1->Started())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    ~Window() {
+    static void Stop() {
         DestroyForms();
         CurrentSampleList = nullptr;
     }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
 
-    void Open() {
-        Form1->OpenDocument(Folder.File(), Folder.Path());
-        Paint();
-    }
-    static void Paint() {
-        QCoreApplication::processEvents();
-        Form1->RegionView->viewport()->repaint();
-    }
-    const std::string& File() const { return Folder.File(); }
-
-private:
     GeneratedInstrument Instrument;
     InstrumentFolder Folder;
     ScriptedDialogs Answers;
@@ -85,13 +97,15 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// File > Open, step by step as the window takes them: the file read, parsed, its samples
-// located, the first refresh of the view and its first paint. Each step is a counter (ms).
+// File > Open in a window just started, step by step as the window takes them: the file read,
+// parsed, its samples located, the first refresh of the view and its first paint. Each step is
+// a counter (ms).
 void Open(benchmark::State& state) {
     Window window(static_cast<int>(state.range(0)));
     double steps[5] = {};
     for (auto _ : state) {
         state.PauseTiming();
+        window.Restart();
         Form1->ReplaceDocument();
         SfzInstrument& document = *Form1->Document;
         document.ShortName = "window.sfz";
@@ -125,11 +139,16 @@ void Open(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The whole of File > Open through the window's own function, and the first paint.
+// The whole of File > Open through the window's own function, and the first paint, in a window
+// just started.
 void OpenDocument(benchmark::State& state) {
     Window window(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.Restart();
+        state.ResumeTiming();
         window.Open();
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
