@@ -62,26 +62,28 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     SyncScrollBars();
 }
 
-// Fills measure every cell; their texts repeat a lot, and shaping each anew is slow. The cache
-// grows to twice what its last trim kept before it trims again, so that what the current
-// document shows stays in it however large the document, and the texts of documents shown
-// before go.
+// Fills measure every cell; their texts repeat a lot, and shaping each anew is slow. Once the
+// cache has grown to twice what its last trim kept, it is trimmed to the texts the grid holds,
+// so that it keeps what the current document shows however large, and the texts of documents
+// shown before go.
 int GridView::TextWidth(std::string_view text) {
-    if (auto found = Widths.find(text); found != Widths.end()) {
-        found->second.Asked = true;
-        return found->second.Pixels;
-    }
+    if (auto found = Widths.find(text); found != Widths.end())
+        return found->second;
     if (Widths.size() >= WidthsLimit)
         TrimWidths();
     const int width = fontMetrics().horizontalAdvance(ToQt(text));
-    Widths.emplace(std::string(text), Width{width, true});
+    Widths.emplace(std::string(text), width);
     return width;
 }
 
 void GridView::TrimWidths() {
-    std::erase_if(Widths, [](const auto& entry) { return !entry.second.Asked; });
-    for (auto& entry : Widths)
-        entry.second.Asked = false;
+    decltype(Widths) kept;
+    for (int row = 0; row < Data.RowCount(); ++row)
+        for (int col = 0; col < Data.ColCount(); ++col)
+            if (const std::string& text = Data.Cells(col, row); !text.empty())
+                if (auto node = Widths.extract(text); !node.empty())
+                    kept.insert(std::move(node));
+    Widths.swap(kept);
     WidthsLimit = std::max(MinWidthsLimit, Widths.size() * 2);
 }
 

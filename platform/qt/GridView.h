@@ -121,19 +121,14 @@ private:
     int SizingEdgeAt(int x, int y) const; // the column whose right edge is under the point
 
     TStringGrid Data;
-    // Text widths in the view's font, each text measured once. Asked marks the texts asked for
-    // since the last trim: a trim keeps them, the texts the grid shows, and drops the others.
+    // Text widths in the view's font, each text measured once.
     struct TextHash {
         using is_transparent = void;
         size_t operator()(std::string_view text) const {
             return std::hash<std::string_view>()(text);
         }
     };
-    struct Width {
-        int Pixels = 0;
-        bool Asked = false;
-    };
-    std::unordered_map<std::string, Width, TextHash, std::equal_to<>> Widths;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> Widths;
     size_t WidthsLimit = MinWidthsLimit; // the size that trims
     static constexpr size_t MinWidthsLimit = 65536;
     QLineEdit* Editor = nullptr;

@@ -453,30 +453,36 @@ void tst_GridView::columnsAreSizedByDraggingInTheHeader() {
 void tst_GridView::textWidthsFollowTheFontAndKeepWhatIsShown() {
     GridView view;
     TStringGrid& grid = view.Grid();
-    const auto text = [](const char* prefix, int i) { return prefix + std::to_string(i); };
     const auto measured = [&](const std::string& t) {
         return view.fontMetrics().horizontalAdvance(ToQt(t));
     };
-    constexpr int large = 100000;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < large; ++i) {
-            const int width = grid.TextWidth(text("Sample ", i));
-            if (i % 997 == 0)
-                QCOMPARE(width, measured(text("Sample ", i)));
+    // One text a row, each measured as a fill measures it.
+    constexpr int rows = 150000; // more than twice what the cache holds at first
+    const auto fill = [&](const char* prefix) {
+        grid.SetRowCount(1);
+        grid.SetColCount(2);
+        grid.SetRowCount(rows + 1);
+        for (int row = 1; row <= rows; ++row) {
+            const std::string text = prefix + std::to_string(row);
+            grid.SetCell(1, row, text);
+            const int width = grid.TextWidth(text);
+            if (row % 997 == 0)
+                QCOMPARE(width, measured(text));
         }
-    QCOMPARE(view.RememberedWidths(), size_t(large));
-
-    for (int i = 0; i < 3 * large; ++i)
-        grid.TextWidth(text("next ", i));
-    QVERIFY(view.RememberedWidths() < size_t(3 * large));
+    };
+    fill("Sample ");
+    fill("Sample ");
+    QCOMPARE(view.RememberedWidths(), size_t(rows));
+    fill("Next ");
+    QCOMPARE(view.RememberedWidths(), size_t(rows));
     QCOMPARE(grid.TextWidth("Sample 5"), measured("Sample 5"));
 
     QFont larger = view.font();
     larger.setPointSize(larger.pointSize() * 2);
-    const int before = grid.TextWidth("next 7");
+    const int before = grid.TextWidth("Next 7");
     view.setFont(larger);
-    QCOMPARE(grid.TextWidth("next 7"), measured("next 7"));
-    QVERIFY(grid.TextWidth("next 7") > before);
+    QCOMPARE(grid.TextWidth("Next 7"), measured("Next 7"));
+    QVERIFY(grid.TextWidth("Next 7") > before);
 }
 
 QTEST_MAIN(tst_GridView)
