@@ -63,13 +63,15 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 // Fills measure every cell; their texts repeat a lot, and shaping each anew is slow. Once the
-// cache has grown to twice what its last trim kept, it is trimmed to the texts the grid holds,
-// so that it keeps what the current document shows however large, and the texts of documents
-// shown before go.
+// cache holds more texts than the grid has cells, and twice what its last trim kept, it is
+// trimmed to the texts the grid holds: it keeps what the current document shows however large,
+// and the texts of documents shown before go.
 int GridView::TextWidth(std::string_view text) {
     if (auto found = Widths.find(text); found != Widths.end())
         return found->second;
-    if (Widths.size() >= WidthsLimit)
+    const size_t cells =
+        static_cast<size_t>(Data.RowCount()) * static_cast<size_t>(Data.ColCount());
+    if (Widths.size() >= std::max(WidthsLimit, cells))
         TrimWidths();
     const int width = fontMetrics().horizontalAdvance(ToQt(text));
     Widths.emplace(std::string(text), width);

@@ -460,11 +460,11 @@ void tst_GridView::textWidthsFollowTheFontAndKeepWhatIsShown() {
     constexpr int rows = 150000; // more than twice what the cache holds at first
     const auto fill = [&](const char* prefix) {
         grid.SetRowCount(1);
-        grid.SetColCount(2);
+        grid.SetColCount(1);
         grid.SetRowCount(rows + 1);
         for (int row = 1; row <= rows; ++row) {
             const std::string text = prefix + std::to_string(row);
-            grid.SetCell(1, row, text);
+            grid.SetCell(0, row, text);
             const int width = grid.TextWidth(text);
             if (row % 997 == 0)
                 QCOMPARE(width, measured(text));
