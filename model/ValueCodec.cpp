@@ -3,7 +3,9 @@
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -89,6 +91,28 @@ bool ScaleDigitsExactly(std::string_view text, int decimals, int64_t& scaled) {
         return false;
     scaled = value;
     return true;
+}
+
+bool ScaledDigitsFit32(std::string_view text, int decimals) {
+    const std::string_view t = TrimView(text);
+    size_t p = 0;
+    const bool negative = p < t.size() && t[p] == '-';
+    if (negative)
+        ++p;
+    // The magnitude, scaled and rounded half away from zero, stops counting beyond the range.
+    const int64_t limit = int64_t{1} << 32;
+    int64_t value = 0;
+    for (; p < t.size() && IsDigit(t[p]); ++p)
+        value = std::min(value * 10 + (t[p] - '0'), limit);
+    if (p < t.size() && t[p] == '.')
+        ++p;
+    for (int fraction = 0; fraction < decimals; ++fraction) {
+        const int digit = p < t.size() && IsDigit(t[p]) ? t[p++] - '0' : 0;
+        value = std::min(value * 10 + digit, limit);
+    }
+    if (p < t.size() && IsDigit(t[p]) && t[p] >= '5')
+        ++value;
+    return value <= (negative ? -int64_t{INT32_MIN} : int64_t{INT32_MAX});
 }
 
 double ReadDouble(std::string_view text) {
@@ -191,9 +215,11 @@ void SfzParamDef::ParseValue(std::string_view text, ValueCell& cell) const {
             StoreValue(cell, scaled);
             return;
         }
-        const long double p = RoundScaled(Scale, static_cast<float>(ReadDouble(text)));
-        if (Fits32(p)) {
-            StoreValue(cell, static_cast<int64_t>(p));
+        // Whether the value fits is decided on its digits; the float only gives the value.
+        if (ScaledDigitsFit32(text, Decimals)) {
+            const long double p = RoundScaled(Scale, static_cast<float>(ReadDouble(text)));
+            StoreValue(cell,
+                       static_cast<int64_t>(std::clamp<long double>(p, INT32_MIN, INT32_MAX)));
             return;
         }
         // Too large for a cell: kept as the text it was.

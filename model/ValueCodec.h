@@ -15,6 +15,10 @@ int64_t ReadWholeNumber(std::string_view text);
 // has more fraction digits than decimals, or the result does not fit in 32 signed bits.
 bool ScaleDigitsExactly(std::string_view text, int decimals, int64_t& scaled);
 
+// Whether a number text (IsNumber) scaled by 10^decimals, rounded half away from zero, fits in
+// 32 signed bits; decided on its digits, at both ends of the range.
+bool ScaledDigitsFit32(std::string_view text, int decimals);
+
 // A number text (IsNumber) read as a double.
 double ReadDouble(std::string_view text);
 

@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TinyIsZero", "pan", TinyNumber.c_str(), 0, 1, "0"},
         ParseCase{"SmallestCell", "tune", "-2147483648", std::numeric_limits<int32_t>::min(), 0,
                   "-2147483648"},
+        // Whether a value fits is decided on its digits, not on the float that gives it.
+        ParseCase{"TooSmallIsText", "loop_start", "-2147483649", -3, 2, "-2147483649"},
+        ParseCase{"TooLargeAfterScalingIsText", "width", "21474836.48", -3, 2, "21474836.48"},
+        ParseCase{"LargestWithFraction", "offset", "2147483647.4", 2147483647, 0, "2147483647"},
+        ParseCase{"SmallestWithFraction", "tune", "-2147483648.4",
+                  std::numeric_limits<int32_t>::min(), 0, "-2147483648"},
+        ParseCase{"RoundsBeyondTheRangeIsText", "tune", "-2147483648.5", -3, 2, "-2147483648.5"},
         ParseCase{"NegativeFraction", "pan", "-0.5", -50, 0, "-0.50"},
         ParseCase{"PointOnly", "transpose", "5.", 5, 0, "5"},
         ParseCase{"LeadingPoint", "pan", ".5", 50, 0, "0.50"}),
