@@ -83,7 +83,7 @@ void TForm1::Paste1Click() {
     BusyScope busy(BusyDepth);
     HideInputControls();
     const std::string clipboard = FromQt(data->text());
-    const std::string text = LowerCasePastedText(clipboard);
+    const std::string text = LowerCasePastedText(ExpandPastedText(clipboard, *Document, &LogLines));
     if (text.find("<region>") != std::string::npos) {
         CommitCellEdits();
         UndoGroup(true);

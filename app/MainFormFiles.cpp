@@ -100,7 +100,7 @@ bool TForm1::LoadSfzFile(const std::string& path, bool quiet) {
     if (!ReadSfzFileText(path, text, reason) && !quiet)
         Ask->Message(DialogKind::Warning, "Could not read file\n" + path + "\n" + reason,
                      DialogButtons::Ok);
-    ReadPreparedSfzText(&document, std::move(text), quiet, Ask, &LogLines);
+    ReadPreparedSfzText(&document, std::move(text), quiet, Ask, &LogLines, path);
     DocumentFileData = FileDataOf(document.FullPath);
     UndoClear(&document.Journal);
     if (quiet)

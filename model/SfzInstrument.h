@@ -84,6 +84,8 @@ public:
     SfzSample* SampleChain = nullptr; // owned, with the chain after it
     StringList SampleNames;
     std::unique_ptr<ObjectHolder> Holder;
+    // Read with "#include" lines: saving into its own file writes the included text there.
+    bool ReadFromSeveralFiles = false;
 
 private:
     SfzRegion* LastRegion = nullptr;

@@ -1,5 +1,6 @@
 #include "model/SfzParser.h"
 
+#include "model/SfzDirectives.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
@@ -182,15 +183,18 @@ void ParseStream(SfzInstrument* document, std::string_view text, LogPane* logPan
 }
 
 bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
-                         LogPane* logPane) {
-    const bool valid = text.Valid;
+                         LogPane* logPane, const std::string& path) {
+    SfzExpandedText expanded = RunSfzDirectives(std::move(text.Text), path,
+                                                path.empty() ? "" : SfzFolderOf(path), logPane);
+    document->ReadFromSeveralFiles = expanded.Included;
+    const bool valid = text.Valid && expanded.Valid;
     if (!valid) {
         if (!quiet && dialogs)
             dialogs->Message(DialogKind::Plain, "Not a valid sfz file", DialogButtons::Ok);
         document->HasFile = 0;
         document->FullPath.clear();
     }
-    Scan(document, std::move(text.Text), 2, logPane, false);
+    Scan(document, std::move(expanded.Text), 2, logPane, false);
     if (!valid && document->CountRegions() == 0)
         document->AddRegion();
     return valid;
@@ -201,6 +205,6 @@ SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool
     SfzReadResult result;
     SfzFileText text;
     result.Opened = ReadSfzFileText(path, text, result.Reason);
-    result.Valid = ReadPreparedSfzText(document, std::move(text), quiet, dialogs, logPane);
+    result.Valid = ReadPreparedSfzText(document, std::move(text), quiet, dialogs, logPane, path);
     return result;
 }

@@ -61,13 +61,15 @@ struct SfzReadResult {
     bool Valid = true; // false: a block held a byte below 9 and the rest was not read
 };
 
-// Reads the file at path into a freshly created document; the caller clears its journal then,
+// Reads the file at path, with the files it includes, into a freshly created document; the caller
+// clears its journal then,
 // so values and comments are not journalled. A file that is no valid SFZ text is reported with
 // "Not a valid sfz file" (not in quiet mode) and leaves the document without a file, keeping
 // what its valid beginning held, or one empty region.
 SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool quiet,
                           Dialogs* dialogs, LogPane* logPane = nullptr);
 
-// The same for file text already read and prepared; returns whether it was valid.
+// The same for file text already read and prepared from the file at path, whose folder the
+// "#include" lines resolve against (none when path is empty); returns whether it was valid.
 bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
-                         LogPane* logPane = nullptr);
+                         LogPane* logPane = nullptr, const std::string& path = {});

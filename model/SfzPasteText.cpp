@@ -1,5 +1,7 @@
 #include "model/SfzPasteText.h"
 
+#include "model/SfzDirectives.h"
+#include "model/SfzInstrument.h"
 #include "model/SfzScanner.h"
 
 #include <utility>
@@ -58,4 +60,15 @@ std::string LowerCasePastedText(std::string_view text) {
         prepared[i] = LowerAscii(prepared[i]);
     }
     return prepared;
+}
+
+std::string ExpandPastedText(std::string_view text, const SfzInstrument& document, LogPane* log) {
+    std::string prepared;
+    prepared.reserve(text.size());
+    for (char c : text)
+        if (c != '\r')
+            prepared += c;
+    const std::string folder =
+        document.HasFile && !document.FullPath.empty() ? SfzFolderOf(document.FullPath) : "";
+    return RunSfzDirectives(std::move(prepared), "", folder, log).Text;
 }
