@@ -16,6 +16,12 @@ class SfzParam;
 class SfzParamDef;
 class TStringGrid;
 
+// A block under a header that regions do not use ("<curve>", "<effect>", ...), kept as read.
+struct SfzKeptBlock {
+    std::string Header;
+    std::vector<std::string> Lines; // name=value, values trimmed
+};
+
 // The instrument document: names and path, properties, the undo journal, the region chain
 // headed by an inactive head region, the sample table and the grid's sort settings.
 class SfzInstrument {
@@ -84,6 +90,10 @@ public:
     SfzSample* SampleChain = nullptr; // owned, with the chain after it
     StringList SampleNames;
     std::unique_ptr<ObjectHolder> Holder;
+    // The "<control>" opcodes read, default_path left out, and the kept blocks, in file order;
+    // written before the regions.
+    std::vector<std::string> ControlLines;
+    std::vector<SfzKeptBlock> KeptBlocks;
     // Read with "#include" lines: saving into its own file writes the included text there.
     bool ReadFromSeveralFiles = false;
 

@@ -8,6 +8,8 @@
 #include "platform/core/Dialogs.h"
 #include "platform/core/Text.h"
 
+#include <algorithm>
+
 int ScanEndCount = 0;
 SfzParser* CurrentParser = nullptr;
 
@@ -46,6 +48,15 @@ bool SameTextBlind(std::string_view a, std::string_view b) {
     return CompareTextBlind(a, b) == 0;
 }
 
+// A default_path as it is put before sample names: "/" between folders and at the end.
+std::string DefaultPathOf(std::string_view value) {
+    std::string path = Trim(value);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
 } // namespace
 
 void ScanSetInput(std::string text) {
@@ -75,8 +86,10 @@ void ParserCallback(int type, std::string_view text) {
 }
 
 SfzParser::SfzParser(LogPane* logPane, SfzInstrument* document, bool journalled)
-    : Log(logPane), Head(document->HeadRegion), GroupTemplate(NewTemplate()), Document(document),
-      Journalled(journalled) {}
+    : Log(logPane), Head(document->HeadRegion), Document(document), Journalled(journalled) {
+    for (std::unique_ptr<SfzRegion>& level : Templates)
+        level = NewTemplate();
+}
 
 SfzParser::~SfzParser() = default;
 
@@ -85,79 +98,143 @@ void SfzParser::HandleToken(int type, std::string_view text) {
     case SfzTokenName:
         CurrentName.assign(TrimView(text));
         break;
-    case SfzTokenValue: {
-        if (!Target || CurrentName.empty())
-            break;
-        // A view of the scanner's text, which stays put while the token is handled.
-        const std::string_view value = TrimView(text);
-        int alias = OpcodeAliases.IndexOf(CurrentName);
-        if (alias < 0) {
-            SetValue(CurrentName, value);
-            break;
-        }
-        // Every entry of the alias, in list order ("key" sets lokey, hikey, pitch_keycenter).
-        for (; alias < OpcodeAliases.Count(); ++alias)
-            if (SameTextBlind(OpcodeAliases[alias], CurrentName))
-                SetValue(OpcodeAliases.Objects(alias)->As<const char>(), value);
+    case SfzTokenValue:
+        Value(text);
         break;
-    }
     case SfzTokenHeader:
-        EndRegion();
-        if (text == "<region>") {
-            SfzRegion* region = Document->AddRegion();
-            if (!Journalled)
-                region->Journal = nullptr; // until the region ends
-            BeginReading(region);
-            region->CopyParamsFrom(*GroupTemplate);
-            Target = region;
-        } else if (text == "<group>") {
-            GroupTemplate = NewTemplate();
-            Target = GroupTemplate.get();
-        } else if (Target) {
-            BeginReading(Target); // the tokens after an ignored header still go to it
-        }
+        Header(text);
         break;
-    case SfzTokenComment: {
-        std::string line = Trim(text);
-        if (line.starts_with("//@")) {
-            const size_t equals = line.find('=');
-            if (equals != std::string::npos && equals > 3)
-                Document->Properties.Add(line.substr(3, equals - 3) + "=" +
-                                         line.substr(equals + 1, MaxPropertyValue));
-            line.clear();
-        }
-        // Comments in a group block belong to the template, which keeps none.
-        if (Target == GroupTemplate.get())
-            break;
-        // A region's comment lines are gathered and set once when the region ends, so that
-        // many lines cost linear time.
-        PendingComment += WithoutMarker(line);
-        PendingComment += "\r\n";
+    case SfzTokenComment:
+        Comment(text);
         break;
-    }
     default:
         break;
     }
 }
 
+void SfzParser::Value(std::string_view text) {
+    if (Kind == TargetKind::None || CurrentName.empty())
+        return;
+    // A view of the scanner's text, which stays put while the token is handled.
+    const std::string_view value = TrimView(text);
+    if (Kind == TargetKind::Control) {
+        if (CurrentName == "default_path")
+            DefaultPath = DefaultPathOf(value);
+        else
+            Document->ControlLines.push_back(CurrentName + "=" + std::string(value));
+        return;
+    }
+    if (Kind == TargetKind::Kept) {
+        Document->KeptBlocks.back().Lines.push_back(CurrentName + "=" + std::string(value));
+        return;
+    }
+    int alias = OpcodeAliases.IndexOf(CurrentName);
+    if (alias < 0) {
+        SetValue(CurrentName, value);
+        return;
+    }
+    // Every entry of the alias, in list order ("key" sets lokey, hikey, pitch_keycenter).
+    for (; alias < OpcodeAliases.Count(); ++alias)
+        if (SameTextBlind(OpcodeAliases[alias], CurrentName))
+            SetValue(OpcodeAliases.Objects(alias)->As<const char>(), value);
+}
+
+void SfzParser::Header(std::string_view header) {
+    EndRegion();
+    if (header == "<region>") {
+        StartRegion();
+    } else if (header == "<group>") {
+        StartTemplate(Group);
+    } else if (header == "<master>") {
+        StartTemplate(Master);
+    } else if (header == "<global>") {
+        StartTemplate(Global);
+    } else {
+        Target = nullptr;
+        Kind = header == "<control>" ? TargetKind::Control : TargetKind::Kept;
+        if (Kind == TargetKind::Kept)
+            Document->KeptBlocks.push_back({std::string(header), {}});
+    }
+}
+
+void SfzParser::Comment(std::string_view text) {
+    std::string line = Trim(text);
+    if (line.starts_with("//@")) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && equals > 3)
+            Document->Properties.Add(line.substr(3, equals - 3) + "=" +
+                                     line.substr(equals + 1, MaxPropertyValue));
+        line.clear();
+    }
+    const std::string_view body = WithoutMarker(line);
+    if (!body.empty() && body.find_first_not_of('=') == std::string_view::npos)
+        return; // the separator line before a written group
+    // Comment lines are gathered and set once when their region ends, so that many lines cost
+    // linear time; those after a template or a kept block wait for the next region.
+    PendingComment += body;
+    PendingComment += "\r\n";
+}
+
 void SfzParser::Finish() {
     EndRegion();
+    // Comments after the last region's blocks stay with that region.
+    SfzRegion* owner = LastRegion ? LastRegion : Head;
+    if (!PendingComment.empty())
+        owner->SetComment(owner->GetComment() + PendingComment);
+    PendingComment.clear();
 }
 
 void SfzParser::SetValue(std::string_view name, std::string_view text) {
+    if (!DefaultPath.empty() && name == "sample" && !text.empty() && text[0] != '/' &&
+        text[0] != '\\') {
+        Target->SetOpcode(name, DefaultPath + std::string(text));
+        return;
+    }
     Target->SetOpcode(name, text);
 }
 
+void SfzParser::StartRegion() {
+    SfzRegion* region = Document->AddRegion();
+    if (!Journalled)
+        region->Journal = nullptr; // until the region ends
+    BeginReading(region);
+    // The three levels in order, merged once for all the regions that follow them.
+    const SfzRegion* values = Templates[Group].get();
+    if (Templates[Global]->Params || Templates[Master]->Params) {
+        if (MergedStale) {
+            Merged = NewTemplate();
+            for (const std::unique_ptr<SfzRegion>& level : Templates)
+                Merged->CopyParamsFrom(*level);
+            MergedStale = false;
+        }
+        values = Merged.get();
+    }
+    region->CopyParamsFrom(*values);
+    Target = region;
+    Kind = TargetKind::Region;
+    LastRegion = region;
+}
+
+void SfzParser::StartTemplate(int level) {
+    for (int emptied = level; emptied < Levels; ++emptied)
+        Templates[emptied] = NewTemplate();
+    Target = Templates[level].get();
+    Kind = TargetKind::Template;
+    MergedStale = true;
+}
+
 void SfzParser::EndRegion() {
-    SfzRegion* owner = Target ? Target : Head;
-    if (!PendingComment.empty()) {
-        owner->SetComment(owner->GetComment() + PendingComment);
-        PendingComment.clear();
+    if (Kind == TargetKind::None || Kind == TargetKind::Region) {
+        SfzRegion* owner = Target ? Target : Head;
+        if (!PendingComment.empty()) {
+            owner->SetComment(owner->GetComment() + PendingComment);
+            PendingComment.clear();
+        }
     }
     if (Target) {
         Target->SuspendLimits = 0;
         Target->FinishReading();
-        if (Target != GroupTemplate.get())
+        if (Kind == TargetKind::Region)
             Target->Journal = &Document->Journal;
     }
 }

@@ -11,8 +11,11 @@ class LogPane;
 class SfzInstrument;
 class SfzRegion;
 
-// Applies scanned tokens to a document: regions after "<region>", a group template after
-// "<group>", aliases expanded, comments and "//@" property lines. One parser per scan.
+// Applies scanned tokens to a document: regions after "<region>", aliases expanded, comments and
+// "//@" property lines. "<global>", "<master>" and "<group>" are three template levels whose
+// values every later region copies, in that order. "<control>" gives the document's control
+// lines and the default_path put before later sample names; any other header starts a block
+// that is kept as read. One parser per scan.
 //
 // Values are taken as read: a region's values are not clamped while it is read, and its limits
 // and range partners are brought up to date once the region ends (at the next header or at the
@@ -31,15 +34,29 @@ public:
     void Finish();
 
 private:
+    // What the values after the last header go to.
+    enum class TargetKind { None, Region, Template, Control, Kept };
+    enum Level { Global, Master, Group, Levels };
+
+    void Header(std::string_view header);
+    void Value(std::string_view text);
+    void Comment(std::string_view text);
     void SetValue(std::string_view name, std::string_view text);
+    void StartRegion();
+    void StartTemplate(int level);
     void EndRegion();
 
     [[maybe_unused]] LogPane* Log; // the parser writes nothing to it
-    SfzRegion* Target = nullptr;
+    TargetKind Kind = TargetKind::None;
+    SfzRegion* Target = nullptr; // the region or template of the values
+    SfzRegion* LastRegion = nullptr;
     std::string CurrentName;
-    std::string PendingComment; // comment lines for the target (or the head) not yet set
+    std::string PendingComment; // comment lines for the next region (or the head) not yet set
+    std::string DefaultPath;    // from "<control>", "/" at its end; empty for none
     SfzRegion* Head;
-    std::unique_ptr<SfzRegion> GroupTemplate;
+    std::unique_ptr<SfzRegion> Templates[Levels];
+    std::unique_ptr<SfzRegion> Merged; // the levels' values as a region copies them
+    bool MergedStale = false;
     SfzInstrument* Document;
     bool Journalled;
 };

@@ -26,11 +26,31 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AliasAnyCase", "<region> Key=62\n<region> KEY=61",
                  "<region> lokey=62 hikey=62 pitch_keycenter=62\n"
                  "<region> lokey=61 hikey=61 pitch_keycenter=61\n"},
-        ReadCase{"OtherHeadersIgnored", "<region> lokey=10 <Region> hikey=20 <control> lovel=5",
-                 "<region> lokey=10 hikey=20 lovel=5\n"},
-        ReadCase{"OtherHeadersIgnoredInAGroup",
+        // What follows another header reaches no region or template.
+        ReadCase{"OtherHeadersKeepTheirValues",
+                 "<region> lokey=10 <Region> hikey=20 <control> lovel=5 <curve> v000=1\n"
+                 "<region> hikey=30",
+                 "<region> lokey=10\n<region> hikey=30\n"},
+        ReadCase{"OtherHeadersInAGroup",
                  "<group> lovel=5 <Group> hivel=9 <region> lokey=1 <Group> hikey=3",
-                 "<region> lokey=1 hikey=3 lovel=5 hivel=9\n"},
+                 "<region> lokey=1 lovel=5\n"},
+        ReadCase{"TemplateLevels",
+                 "<global> volume=-1 pan=10 <master> volume=-2 <group> lovel=5\n"
+                 "<region> sample=a.wav <master> <region> sample=b.wav <group> volume=-3\n"
+                 "<region> sample=c.wav <global> <region> sample=d.wav",
+                 "<region> sample=a.wav lovel=5 volume=-2 pan=10\n"
+                 "<region> sample=b.wav volume=-1 pan=10\n"
+                 "<region> sample=c.wav volume=-3 pan=10\n<region> sample=d.wav\n"},
+        ReadCase{"RegionValuesWin", "<global> pan=10 <master> pan=20 <region> pan=0 <region>",
+                 "<region>\n<region> pan=20\n"},
+        ReadCase{"DefaultPath",
+                 "<control> default_path=Samples\\Piano\n<region> sample=a.wav\n"
+                 "<region> sample=/abs/b.wav\n<region> sample=\\x\\c.wav\n"
+                 "<control> default_path= other/ \n<global> sample=g.wav <region>\n"
+                 "<region> sample=d.wav",
+                 "<region> sample=Samples/Piano/a.wav\n<region> sample=/abs/b.wav\n"
+                 "<region> sample=\\x\\c.wav\n<region> sample=other/g.wav\n"
+                 "<region> sample=other/d.wav\n"},
         ReadCase{"ValuesBeforeFirstHeaderLost", "lokey=10 foo=bar\n<region> hikey=20",
                  "<region> hikey=20\n"},
         ReadCase{"GroupValuesCopied",
@@ -38,9 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "<group>\n<region>\nsample=c.wav",
                  "<region> sample=a.wav lovel=64\n<region> sample=b.wav lovel=64\n"
                  "<region> sample=c.wav\n"},
-        ReadCase{"GroupCommentDropped",
-                 "<group>\nlovel=64\n// about the group\n<region>\nsample=a.wav",
-                 "<region> sample=a.wav lovel=64\n"},
+        // Comments after a template or a kept block go to the next region.
+        ReadCase{"TemplateCommentsGoToTheNextRegion",
+                 "<global>\n// g\n<group>\nlovel=64\n// about the group\n<region>\n"
+                 "sample=a.wav\n// own\n<control>\n// c\n<curve>\n// k\n<region> lokey=1\n"
+                 "<effect> type=x\n// at the end",
+                 "<region> sample=a.wav lovel=64\ncomment[ g\r\n about the group\r\n own\r\n]\n"
+                 "<region> lokey=1 lovel=64\ncomment[ c\r\n k\r\n at the end\r\n]\n"},
+        ReadCase{"GroupSeparatorsDropped",
+                 "<region> lokey=1\n//========================\n<group>\n<region> lokey=2\n"
+                 "// ==\n//=x=\n/==",
+                 "<region> lokey=1\n<region> lokey=2\ncomment[ ==\r\n=x=\r\n]\n"},
         ReadCase{"RegionComments", "<region> // hi\nlokey=60\n\n  // c\n//second",
                  "<region> lokey=60\ncomment[ hi\r\n c\r\nsecond\r\n]\n"},
         ReadCase{"CommentKeepsInnerSlashes", "<region>\n// see a/b",
@@ -81,6 +109,25 @@ TEST_F(ReaderTest, CommentsBeforeTheFirstHeaderAndPropertiesGoToTheDocument) {
     EXPECT_EQ(document->Properties[1], "author=me=you");
     EXPECT_EQ(document->Properties[2], "inside=1");
     EXPECT_EQ(ActiveRegions(*document).at(0)->GetComment(), "\r\n");
+}
+
+TEST_F(ReaderTest, ControlLinesAndOtherBlocksAreKeptInOrder) {
+    auto document = Read("// file\n<control> label_cc1=Stereo Width  set_cc1=64\n"
+                         "default_path=s/\n<region> sample=a.wav\n"
+                         "<curve> curve_index=11  // for note\nv000=0\n<Region> tune=5\n"
+                         "<control> note_offset=12\n<region>\n<effect>\n");
+    EXPECT_EQ(document->ControlLines,
+              (std::vector<std::string>{"label_cc1=Stereo Width", "set_cc1=64", "note_offset=12"}));
+    ASSERT_EQ(document->KeptBlocks.size(), 3u);
+    EXPECT_EQ(document->KeptBlocks[0].Header, "<curve>");
+    EXPECT_EQ(document->KeptBlocks[0].Lines,
+              (std::vector<std::string>{"curve_index=11  // for note", "v000=0"}));
+    EXPECT_EQ(document->KeptBlocks[1].Header, "<Region>");
+    EXPECT_EQ(document->KeptBlocks[1].Lines, std::vector<std::string>{"tune=5"});
+    EXPECT_EQ(document->KeptBlocks[2].Header, "<effect>");
+    EXPECT_TRUE(document->KeptBlocks[2].Lines.empty());
+    EXPECT_EQ(Dump(*document), "<region> sample=s/a.wav\n<region>\n");
+    EXPECT_EQ(document->HeadRegion->GetComment(), " file\r\n");
 }
 
 TEST_F(ReaderTest, PropertyValuesAreCut) {
