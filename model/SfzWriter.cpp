@@ -94,6 +94,9 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
     }
     file.EndLine();
     file.Line("<region>");
+    const std::string comment = GetComment();
+    if (!comment.empty())
+        file.CommentLines(Trim(comment));
     for (SfzParam* p : params)
         if (IsWritten(p) && (p->GroupId == 0 || entry == 0))
             WriteValueLine(file, p);
@@ -393,10 +396,23 @@ std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, i
         if (!line.empty())
             file.Line("//@" + line);
     }
+    const bool templates = path.find(TemplatesFileName) != std::string::npos;
+    if (!templates) {
+        if (!document->ControlLines.empty()) {
+            file.EndLine();
+            file.Line("<control>");
+            for (const std::string& line : document->ControlLines)
+                file.Line(line);
+        }
+        for (const SfzKeptBlock& block : document->KeptBlocks) {
+            file.EndLine();
+            file.Line(block.Header);
+            for (const std::string& line : block.Lines)
+                file.Line(line);
+        }
+    }
     // A negative mode writes no groups: as a last group it would hide the values of a group.
-    int32_t lastGroup = mode > 0 ? -mode : 0;
-    if (path.find(TemplatesFileName) != std::string::npos)
-        lastGroup = 0;
+    int32_t lastGroup = mode > 0 && !templates ? -mode : 0;
     // Each region is written as soon as its group ids are final (AssignGroups, then the regions
     // in row order). The text is reserved once from what the first regions took, rather than
     // grown by doubling.

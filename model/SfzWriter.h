@@ -12,9 +12,10 @@ inline constexpr char TemplatesFileName[] = "voriduzurarovo.rur";
 // Grouping modes of WriteSfzFile.
 enum SfzGrouping : int { SfzNoGroups = 0, SfzOneGroup = 1, SfzMultipleGroups = 2 };
 
-// The text WriteSfzFile writes: the file comment, the properties, then every active region in
-// row order with shared opcodes in "<group>" blocks as the mode asks (none when path names the
-// templates file). CR LF line ends. Sets the group ids of the document's values.
+// The text WriteSfzFile writes: the file comment, the properties, the control lines and kept
+// blocks, then every active region in row order with its comment, shared opcodes in "<group>"
+// blocks as the mode asks. The templates file (named in path) gets no groups, control lines or
+// kept blocks. CR LF line ends. Sets the group ids of the document's values.
 std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, int mode);
 
 // Replaces the file at path with the document's text (see WriteFileAtomically).

@@ -38,6 +38,14 @@ const char* const Mixed =
     "offset=16777217 loop_end=20000001 fil_type=LPF_2P loop_mode=one_shot\n"
     "<Region> tune=5\n";
 
+const char* const Layered =
+    "// Piano\n<control> default_path=samples\\ label_cc1=Width set_cc1=64\n"
+    "<global> // global\nampeg_release=0.5\n<master> // layer one\nsw_last=36 amp_veltrack=0\n"
+    "<group> lovel=0 hivel=63\n<region> sample=p1.wav key=60\n// two lines\n//  of comment\n"
+    "<region> sample=p2.wav key=61\n<curve> curve_index=1 v000=0 v127=1\n"
+    "<master> sw_last=35\n<group> lovel=64\n<region> sample=p3.wav key=60\n"
+    "//========================\n<group>\n<region> sample=p4.wav key=61\n";
+
 class RoundTrips : public ReaderTest, public testing::WithParamInterface<RoundTrip> {
 protected:
     std::string Write(SfzInstrument& document, const std::string& name) {
@@ -72,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Documents, RoundTrips,
                                          RoundTrip{"LayersMultipleGroups", Layers, 2, 1, 2},
                                          RoundTrip{"MixedNumbers", Mixed, 0, 0, 0},
                                          RoundTrip{"MixedSharps", Mixed, 1, 1, 0},
-                                         RoundTrip{"MixedFlats", Mixed, 2, 2, 1}),
+                                         RoundTrip{"MixedFlats", Mixed, 2, 2, 1},
+                                         RoundTrip{"LayeredNoGroups", Layered, 0, 0, 0},
+                                         RoundTrip{"LayeredOneGroup", Layered, 1, 1, 1},
+                                         RoundTrip{"LayeredMultipleGroups", Layered, 2, 2, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

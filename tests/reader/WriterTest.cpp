@@ -70,13 +70,52 @@ TEST_F(Writing, TheTemplatesFileGetsNoGroups) {
     EXPECT_NE(Write(*document, 1, "Voriduzurarovo.rur"), plain);
 }
 
-TEST_F(Writing, DeletedRegionsDefaultsAndRegionCommentsAreLeftOut) {
+TEST_F(Writing, DeletedRegionsAndDefaultsAreLeftOutRegionCommentsWritten) {
     auto document = Read("<region> // first\nsample=a.wav volume=0 pan=0\n"
                          "<region> sample=gone.wav\n<region> sample=c.wav cutoff=\n");
     ActiveRegions(*document).at(1)->SetActive(false);
     document->SortRegions();
     EXPECT_EQ(Write(*document, 1),
-              Lines({"", "<region>", "sample=a.wav", "", "<region>", "sample=c.wav"}));
+              Lines({"", "<region>", "//  first", "sample=a.wav", "", "<region>", "sample=c.wav"}));
+}
+
+TEST_F(Writing, ControlLinesAndKeptBlocksFollowTheProperties) {
+    auto document = Read("//@author=me\n<control> default_path=s\\ set_cc1=64 label_cc1=Width\n"
+                         "<curve> curve_index=1  // soft\nv000=0\n<global> // soft\nvolume=-6\n"
+                         "<region> sample=a.wav\n// two\n\n//  lines\n<effect> type=reverb\n");
+    const std::string file = Write(*document, 0);
+    EXPECT_EQ(file, Lines({"",
+                           "//@author=me",
+                           "",
+                           "<control>",
+                           "set_cc1=64",
+                           "label_cc1=Width",
+                           "",
+                           "<curve>",
+                           "curve_index=1  // soft",
+                           "v000=0",
+                           "",
+                           "<effect>",
+                           "type=reverb",
+                           "",
+                           "<region>",
+                           "//  soft",
+                           "//  two",
+                           "//  lines",
+                           "sample=s/a.wav",
+                           "volume=-6"}));
+    EXPECT_EQ(Write(*document, 2, "voriduzurarovo.rur"),
+              Lines({"", "//@author=me", "", "<region>", "//  soft", "//  two", "//  lines",
+                     "sample=s/a.wav", "volume=-6"}));
+
+    SfzInstrument readBack;
+    ReadSfzFile(&readBack, Path("out.sfz"), true, nullptr);
+    EXPECT_EQ(readBack.ControlLines, document->ControlLines);
+    ASSERT_EQ(readBack.KeptBlocks.size(), 2u);
+    EXPECT_EQ(readBack.KeptBlocks[0].Lines, document->KeptBlocks[0].Lines);
+    EXPECT_EQ(readBack.KeptBlocks[1].Header, "<effect>");
+    readBack.SortRegions();
+    EXPECT_EQ(Write(readBack, 0, "again.sfz"), file);
 }
 
 TEST_F(Writing, PropertyLinesStayOneLine) {
