@@ -225,6 +225,16 @@ void TForm1::Save1Click() {
         SaveAs1Click();
         return;
     }
+    if (Document->ReadFromSeveralFiles) {
+        const std::string& name = Document->ShortName;
+        const DialogResult answer = Ask->Message(
+            DialogKind::Confirm,
+            name + " was read together with the files it includes. Saving writes all of it into " +
+                name + "; the included files stay as they are. Save?",
+            DialogButtons::YesNo);
+        if (answer != DialogResult::Yes)
+            return;
+    }
     if (!SaveInstrument(*Document))
         return;
     if (AudioThread* thread = CurrentAudioThread.load())
@@ -289,6 +299,7 @@ bool TForm1::SaveInstrument(SfzInstrument& document) {
     }
     DocumentFileData = FileDataOf(document.FullPath);
     PreviewCopies.erase(document.FullPath); // written over: the user's file now
+    document.ReadFromSeveralFiles = false;  // the file now holds all of it
     SaveSamplesStep(document);
     UndoMarkSaved(&document.Journal);
     return true;

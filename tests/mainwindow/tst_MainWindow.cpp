@@ -120,6 +120,8 @@ private slots:
     void clipboardKeysActOnTheCellEditorsText();
     void copiedRegionsFindTheirSamplesFromAnotherFolder();
     void samplesWhoseNamesTheFileCannotHoldAreRefused();
+    void savingAFileWithIncludesAsksFirst_data();
+    void savingAFileWithIncludesAsksFirst();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1233,6 +1235,56 @@ void tst_MainWindow::samplesWhoseNamesTheFileCannotHoldAreRefused() {
     for (const SfzSample* entry = Form1->Document->SampleChain; entry; entry = entry->Next)
         entries += entry->Listed && !entry->Name.empty();
     QCOMPARE(entries, 1);
+}
+
+void tst_MainWindow::savingAFileWithIncludesAsksFirst_data() {
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<DialogResult>("answer");
+    QTest::newRow("Yes") << false << DialogResult::Yes;
+    QTest::newRow("No") << false << DialogResult::No;
+    QTest::newRow("SaveAs") << true << DialogResult::Ok;
+}
+
+void tst_MainWindow::savingAFileWithIncludesAsksFirst() {
+    QFETCH(bool, saveAs);
+    QFETCH(DialogResult, answer);
+    const std::string map = "<region> sample=a.wav lokey=30 hikey=40\r\n";
+    Write("map.sfz", map);
+    const std::string main = "<group>\r\ntune=5\r\n#include \"map.sfz\"\r\n";
+    const std::string path = Write("a.sfz", main);
+    Start({path});
+    Change("tune", "9");
+    const std::string target = saveAs ? Files->Path + "/b.sfz" : path;
+    if (saveAs) {
+        Answers.AnswerFile(target);
+        Form1->SaveAs1Click();
+    } else {
+        Answers.Answer(answer);
+        Form1->Save1Click();
+    }
+    QCOMPARE(Answers.Log.size(), 1u);
+    if (!saveAs) {
+        QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
+        QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNo);
+        QCOMPARE(Answers.Log[0].Text,
+                 std::string("a.sfz was read together with the files it includes. Saving writes "
+                             "all of it into a.sfz; the included files stay as they are. Save?"));
+    }
+    QCOMPARE(ReadFile(Files->Path + "/map.sfz"), map);
+    if (answer == DialogResult::No) {
+        QCOMPARE(ReadFile(path), main);
+        QVERIFY(Form1->Document->Journal.Modified);
+        return;
+    }
+    const std::string written = ReadFile(target);
+    QVERIFY(written.find("sample=a.wav\r\n") != std::string::npos);
+    QVERIFY(written.find("tune=9\r\n") != std::string::npos);
+    QVERIFY(!Form1->Document->Journal.Modified);
+    // The file now holds all of it: the next save asks nothing.
+    Change("tune", "7");
+    Form1->Save1Click();
+    QCOMPARE(Answers.Log.size(), 1u);
+    QVERIFY(ReadFile(target).find("tune=7\r\n") != std::string::npos);
 }
 
 QTEST_MAIN(tst_MainWindow)
