@@ -25,6 +25,18 @@ std::string FolderOf(const std::string& path) {
     return folder;
 }
 
+// A folder with its links and ".." resolved by the file system, as far as it exists; ending in
+// "/".
+std::string ResolvedFolder(const std::string& folder) {
+    std::error_code error;
+    std::string resolved = fs::weakly_canonical(folder, error).string();
+    if (error)
+        resolved = folder;
+    if (resolved.empty() || resolved.back() != '/')
+        resolved += '/';
+    return resolved;
+}
+
 std::string FileNameOf(const std::string& path) {
     return fs::path(path).filename().string();
 }
@@ -111,12 +123,15 @@ void SfzInstrument::LocateSample(SfzSample& entry) {
     entry.Pending = 0;
     std::string candidate = entry.Path;
     if (candidate.empty()) {
+        // ".." is left to the file system: after a link it leads out of the link's target.
         std::error_code error;
         const fs::path full = fs::absolute(HostPath(entry.Name), error);
-        candidate = error ? std::string() : full.lexically_normal().string();
+        candidate = error ? std::string() : full.string();
     }
     const std::string old = entry.Path;
-    entry.Path = !candidate.empty() && IsExistingFile(candidate) ? candidate : std::string();
+    entry.Path = !candidate.empty() && IsExistingFile(candidate)
+                     ? ResolvedFolder(FolderOf(candidate)) + FileNameOf(candidate)
+                     : std::string();
     if (IndexedTail == nullptr || entry.Path == old)
         return;
     if (const auto it = SamplesByPath.find(old); it != SamplesByPath.end() && it->second == &entry)
@@ -139,20 +154,26 @@ bool SfzInstrument::UpdateSampleList() {
 void SfzInstrument::MakeSamplePathsRelative() {
     if (FullPath.empty())
         return;
-    const std::string folder = DocumentFolder();
+    // Folders compare resolved, so that a document reached through a link names its samples
+    // as they are reached from its folder.
+    const std::string folder = ResolvedFolder(DocumentFolder());
     for (SfzSample* entry = SampleChain; entry != nullptr; entry = entry->Next)
         if (entry->Listed && !entry->Path.empty() && entry->Pending != 1)
-            entry->Name = RelativeFolder(folder, FolderOf(entry->Path)) + FileNameOf(entry->Path);
+            entry->Name = RelativeFolder(folder, ResolvedFolder(FolderOf(entry->Path))) +
+                          FileNameOf(entry->Path);
     SampleChainChanged();
 }
 
 SfzSample* SfzInstrument::AddSampleFile(const std::string& path) {
+    const std::string folder = ResolvedFolder(FolderOf(path));
     const std::string base =
-        (HasFile ? RelativeFolder(DocumentFolder(), FolderOf(path)) : std::string()) +
+        (HasFile ? RelativeFolder(ResolvedFolder(DocumentFolder()), folder) : std::string()) +
         FileNameOf(path);
     IndexSamples();
-    if (const auto it = SamplesByPath.find(path); it != SamplesByPath.end())
-        return it->second;
+    // The file may have been located before under its resolved path.
+    for (const std::string& known : {path, folder + FileNameOf(path)})
+        if (const auto it = SamplesByPath.find(known); it != SamplesByPath.end())
+            return it->second;
     std::string name = base;
     for (int n = 2; SamplesByName.count(name) != 0; ++n)
         name = base + " (" + std::to_string(n) + ")";

@@ -122,6 +122,7 @@ private slots:
     void samplesWhoseNamesTheFileCannotHoldAreRefused();
     void savingAFileWithIncludesAsksFirst_data();
     void savingAFileWithIncludesAsksFirst();
+    void savingThroughALinkedFolderKeepsTheSampleNames();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1285,6 +1286,37 @@ void tst_MainWindow::savingAFileWithIncludesAsksFirst() {
     Form1->Save1Click();
     QCOMPARE(Answers.Log.size(), 1u);
     QVERIFY(ReadFile(target).find("tune=7\r\n") != std::string::npos);
+}
+
+void tst_MainWindow::savingThroughALinkedFolderKeepsTheSampleNames() {
+    for (const char* folder : {"/real/inst/sub", "/real/s"})
+        fs::create_directories(Files->Path + folder);
+    for (const char* file : {"/real/inst/a.wav", "/real/s/b.wav", "/real/inst/sub/c.wav"})
+        Write(file, "RIFF");
+    fs::create_directory_symlink(Files->Path + "/real", Files->Path + "/link");
+    Write("real/inst/piano.sfz", "<region> sample=a.wav\n<region> sample=../s/b.wav\n"
+                                 "<region> sample=sub/c.wav\n");
+    const auto samples = [](const std::string& text) {
+        std::vector<std::string> names;
+        for (size_t at = text.find("sample="); at != std::string::npos;
+             at = text.find("sample=", at + 1))
+            names.push_back(text.substr(at + 7, text.find('\r', at) - at - 7));
+        std::sort(names.begin(), names.end()); // in the grid's order
+        return names;
+    };
+    const std::vector<std::string> names = {"../s/b.wav", "a.wav", "sub/c.wav"};
+
+    const std::string linked = Files->Path + "/link/inst/piano.sfz";
+    Start({linked});
+    QCOMPARE(Form1->Document->UpdateSampleList(), false);
+    Form1->Save1Click();
+    QCOMPARE(samples(ReadFile(linked)), names);
+
+    Open(Files->Path + "/real/inst/piano.sfz");
+    const std::string copy = Files->Path + "/link/inst/copy.sfz";
+    Answers.AnswerFile(copy);
+    Form1->SaveAs1Click();
+    QCOMPARE(samples(ReadFile(copy)), names);
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -181,6 +181,61 @@ TEST_F(SampleTable, PathsBecomeRelativeOnSaving) {
               doc.SampleNames.Objects(0)->As<SfzSample>());
 }
 
+// <root>/real holds the document's folder inst/ with a.wav and sub/c.wav, and s/b.wav beside
+// it; <root>/link points at <root>/real.
+TEST_F(SampleTable, FoldersReachedThroughALinkKeepTheirNames) {
+    fs::create_directories(root / "real/inst/sub");
+    fs::create_directories(root / "real/s");
+    for (const char* file : {"real/inst/a.wav", "real/s/b.wav", "real/inst/sub/c.wav"})
+        std::ofstream(root / file) << "RIFF";
+    fs::create_directory_symlink(root / "real", root / "link");
+    const std::vector<std::string> names = {"a.wav", "../s/b.wav", "sub/c.wav"};
+    const auto namesOf = [](SfzInstrument& document) {
+        std::vector<std::string> found;
+        for (SfzSample* entry = document.SampleChain->Next; entry; entry = entry->Next)
+            found.push_back(entry->Name);
+        return found;
+    };
+
+    // Saved where it was opened, through the link.
+    OpenIn("link/inst");
+    for (const std::string& name : names)
+        EXPECT_NE(doc.FindOrAddSample(name)->Path, "") << name;
+    doc.MakeSamplePathsRelative();
+    EXPECT_EQ(namesOf(doc), names);
+
+    // Opened from the real folder and saved as a file of the linked one.
+    SfzInstrument real;
+    real.FullPath = At("real/inst/piano.sfz");
+    real.HasFile = 1;
+    for (const std::string& name : names)
+        real.FindOrAddSample(name);
+    real.FullPath = At("link/inst/copy.sfz");
+    real.MakeSamplePathsRelative();
+    EXPECT_EQ(namesOf(real), names);
+
+    // Added through either spelling of the folders.
+    SfzInstrument added;
+    added.FullPath = At("link/inst/piano.sfz");
+    added.HasFile = 1;
+    EXPECT_EQ(added.AddSampleFile(At("real/inst/a.wav"))->Name, "a.wav");
+    EXPECT_EQ(added.AddSampleFile(At("link/s/b.wav"))->Name, "../s/b.wav");
+    EXPECT_EQ(added.AddSampleFile(At("real/inst/sub/c.wav"))->Name, "sub/c.wav");
+    EXPECT_EQ(added.AddSampleFile(At("link/inst/a.wav")), added.SampleChain->Next);
+}
+
+// inst/deep points at other/deep: "deep/../x.wav" is other/x.wav to the file system.
+TEST_F(SampleTable, DotDotIsLeftToTheFileSystem) {
+    fs::create_directories(root / "other/deep");
+    std::ofstream(root / "other/x.wav") << "RIFF";
+    fs::create_directory_symlink(root / "other/deep", root / "inst/deep");
+    OpenIn("inst");
+    SfzSample* entry = doc.FindOrAddSample("deep/../x.wav");
+    EXPECT_EQ(entry->Path, At("other/x.wav"));
+    doc.MakeSamplePathsRelative();
+    EXPECT_EQ(entry->Name, "../other/x.wav");
+}
+
 TEST_F(SampleTable, LongSampleChainsAreDeletedWithoutRecursion) {
     SfzSample* last = doc.SampleChain;
     for (int i = 0; i < 100000; ++i) {
