@@ -255,9 +255,18 @@ int SfzScanner::Word(size_t start, bool valueOnly, std::string_view& token) {
     size_t end = e;
     int type = SfzTokenValue;
     if (e < n && Text[e] == '=') {
-        if (lastBlank != std::string::npos)
+        if (lastBlank != std::string::npos) {
             end = lastBlank + 1;
-        else if (!valueOnly) {
+            // A comment after the value ends it, also when the comment's text holds an "=":
+            // "lfo_wave=0 // 1 = triangle" is no value followed by a name "=".
+            const std::string_view value = std::string_view(Text).substr(start, end - start);
+            for (size_t at = value.find("//"); at != std::string_view::npos;
+                 at = value.find("//", at + 1))
+                if (at > 0 && IsBlank(value[at - 1])) {
+                    end = start + at;
+                    break;
+                }
+        } else if (!valueOnly) {
             type = SfzTokenName;
             NameEnd = e;
         }

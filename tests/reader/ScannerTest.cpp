@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"ControlByteIsText", "x=\x01\x02", {N("x"), V("\x01\x02")}},
         ScanCase{"BlanksOnly", "   \n \t ", {}}, ScanCase{"EqualsOnly", "===", {}},
         ScanCase{"CommentSlashesOnly", "/", {C("/\n")}},
-        ScanCase{"ValueEndsAtLineFeed", "x=a \ny=b", {N("x"), V("a "), N("y"), V("b")}}),
+        ScanCase{"ValueEndsAtLineFeed", "x=a \ny=b", {N("x"), V("a "), N("y"), V("b")}},
+        // A comment after a value whose text holds "=" is a comment, not a name.
+        ScanCase{"CommentWithEqualsEndsTheValue",
+                 "x=0  // 1 = sine",
+                 {N("x"), V("0  "), C("// 1 = sine\n")}},
+        ScanCase{"CommentBeforeAPair", "x=1\t//a=b", {N("x"), V("1\t"), C("//a=b\n")}},
+        ScanCase{"SlashesInsideAWord", "x=a//b c=1", {N("x"), V("a//b "), N("c"), V("1")}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Word ends and the last blank before a name fall at every position of an eight-byte word.
