@@ -76,6 +76,7 @@ private slots:
     void pasteRegionsKeepsSampleCase();
     void copiedRegionsPasteWithTheirComments();
     void pasteReplacesPlaceholderUntilUndo();
+    void pastedDirectivesRunBeforeTheCaseIsFolded();
     void pasteIntoCell_data();
     void pasteIntoCell();
     void pasteWithoutTextDoesNothing();
@@ -252,6 +253,17 @@ void tst_EditCommands::pasteReplacesPlaceholderUntilUndo() {
     QCOMPARE(document.CountRegions(), 1);
     QVERIFY(placeholder->IsActive());
     QCOMPARE(Form1->GroupMarker.Value, 0);
+}
+
+void tst_EditCommands::pastedDirectivesRunBeforeTheCaseIsFolded() {
+    SfzInstrument& document = Load("<region> sample=a.wav\n");
+    SetClipboard("#define $VEL 100\r\n<region> sample=B.wav hivel=$VEL lovel=$vel\r\n"
+                 "#include \"more.sfz\"\r\n");
+    Form1->Paste1Click();
+    QCOMPARE(Dump(document), (Lines{"sample=a.wav", "sample=B.wav hivel=100 lovel=$vel"}));
+    // The document has no file, so no folder to find the included file in.
+    QCOMPARE(Form1->LogLines.Lines,
+             (Lines{"Could not read included file more.sfz: the document has no file"}));
 }
 
 void tst_EditCommands::pasteIntoCell_data() {

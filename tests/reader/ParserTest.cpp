@@ -255,6 +255,20 @@ TEST_F(FileRead, AFileThatCannotBeReadLeavesAnEmptyDocument) {
     EXPECT_EQ(Document->CountRegions(), 0);
 }
 
+TEST_F(FileRead, SamplesUnderTheDefaultPathAreFound) {
+    std::filesystem::create_directories(Folder / "Samples");
+    WriteBytes("Samples/a.wav", "RIFF");
+    Load(WriteBytes("a.sfz", "<control>\r\ndefault_path=Samples\\\r\n"
+                             "<region> sample=a.wav\r\n<region> sample=b.wav\r\n"));
+    EXPECT_TRUE(Document->UpdateSampleList()); // b.wav is missing
+    const SfzSample* a = Document->SampleChain->Next;
+    ASSERT_TRUE(a && a->Next);
+    EXPECT_EQ(a->Name, "Samples/a.wav");
+    EXPECT_EQ(a->Path, Path("Samples/a.wav"));
+    EXPECT_EQ(a->Next->Name, "Samples/b.wav");
+    EXPECT_EQ(a->Next->Path, "");
+}
+
 TEST_F(FileRead, CrLfFileReadsLikeLf) {
     const std::string lf = "// c\n<group>\nlovel=3\n<region>\nsample=a b.wav\n\n<region> lokey=4\n";
     std::string crlf;

@@ -6,6 +6,7 @@
 #include "model/SfzParamDef.h"
 #include "model/SfzParser.h"
 #include "model/SfzRegion.h"
+#include "model/SfzSample.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Text.h"
 
