@@ -120,12 +120,13 @@ void SfzParser::Value(std::string_view text) {
     if (Kind == TargetKind::Control) {
         if (CurrentName == "default_path")
             DefaultPath = DefaultPathOf(value);
-        else
+        else if (!value.empty())
             Document->ControlLines.push_back(CurrentName + "=" + std::string(value));
         return;
     }
     if (Kind == TargetKind::Kept) {
-        Document->KeptBlocks.back().Lines.push_back(CurrentName + "=" + std::string(value));
+        if (!value.empty())
+            Document->KeptBlocks.back().Lines.push_back(CurrentName + "=" + std::string(value));
         return;
     }
     int alias = OpcodeAliases.IndexOf(CurrentName);
@@ -260,9 +261,9 @@ void ParseStream(SfzInstrument* document, std::string_view text, LogPane* logPan
 }
 
 bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
-                         LogPane* logPane, const std::string& path) {
-    SfzExpandedText expanded = RunSfzDirectives(std::move(text.Text), path,
-                                                path.empty() ? "" : SfzFolderOf(path), logPane);
+                         LogPane* logPane, const std::string& path, size_t limit) {
+    SfzExpandedText expanded = RunSfzDirectives(
+        std::move(text.Text), path, path.empty() ? "" : SfzFolderOf(path), logPane, limit);
     document->ReadFromSeveralFiles = expanded.Included;
     const bool valid = text.Valid && expanded.Valid;
     if (!valid) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SfzDirectives.h"
 #include "model/SfzScanner.h"
 
 #include <memory>
@@ -87,6 +88,8 @@ SfzReadResult ReadSfzFile(SfzInstrument* document, const std::string& path, bool
                           Dialogs* dialogs, LogPane* logPane = nullptr);
 
 // The same for file text already read and prepared from the file at path, whose folder the
-// "#include" lines resolve against (none when path is empty); returns whether it was valid.
+// "#include" lines resolve against (none when path is empty); returns whether it was valid. The
+// directives make at most limit bytes of text.
 bool ReadPreparedSfzText(SfzInstrument* document, SfzFileText text, bool quiet, Dialogs* dialogs,
-                         LogPane* logPane = nullptr, const std::string& path = {});
+                         LogPane* logPane = nullptr, const std::string& path = {},
+                         size_t limit = SfzExpandedTextLimit);

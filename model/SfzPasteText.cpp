@@ -62,7 +62,8 @@ std::string LowerCasePastedText(std::string_view text) {
     return prepared;
 }
 
-std::string ExpandPastedText(std::string_view text, const SfzInstrument& document, LogPane* log) {
+std::string ExpandPastedText(std::string_view text, const SfzInstrument& document, LogPane* log,
+                             size_t limit) {
     std::string prepared;
     prepared.reserve(text.size());
     for (char c : text)
@@ -70,5 +71,5 @@ std::string ExpandPastedText(std::string_view text, const SfzInstrument& documen
             prepared += c;
     const std::string folder =
         document.HasFile && !document.FullPath.empty() ? SfzFolderOf(document.FullPath) : "";
-    return RunSfzDirectives(std::move(prepared), "", folder, log).Text;
+    return RunSfzDirectives(std::move(prepared), "", folder, log, limit).Text;
 }
