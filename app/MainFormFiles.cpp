@@ -20,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <chrono>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -40,6 +42,19 @@ bool IsRegularFile(const std::string& path) {
 void SetLeadingColumns(SfzInstrument& document) {
     for (const char* name : {"sample", "lokey", "hikey"})
         document.HeadRegion->SetOpcode(name, "");
+}
+
+// A document read together with the files it includes asks before its own file gets all of it.
+bool MaySaveIntoItsOwnFile(Dialogs* ask, const SfzInstrument& document) {
+    if (!document.ReadFromSeveralFiles)
+        return true;
+    const std::string& name = document.ShortName;
+    return ask->Message(DialogKind::Confirm,
+                        name +
+                            " was read together with the files it includes. Saving writes all "
+                            "of it into " +
+                            name + "; the included files stay as they are. Save?",
+                        DialogButtons::YesNo) == DialogResult::Yes;
 }
 
 } // namespace
@@ -225,16 +240,8 @@ void TForm1::Save1Click() {
         SaveAs1Click();
         return;
     }
-    if (Document->ReadFromSeveralFiles) {
-        const std::string& name = Document->ShortName;
-        const DialogResult answer = Ask->Message(
-            DialogKind::Confirm,
-            name + " was read together with the files it includes. Saving writes all of it into " +
-                name + "; the included files stay as they are. Save?",
-            DialogButtons::YesNo);
-        if (answer != DialogResult::Yes)
-            return;
-    }
+    if (!MaySaveIntoItsOwnFile(Ask, *Document))
+        return;
     if (!SaveInstrument(*Document))
         return;
     if (AudioThread* thread = CurrentAudioThread.load())
@@ -249,6 +256,10 @@ void TForm1::SaveAs1Click() {
     SaveDialog1.InitialDir = Document->FullPath.empty() ? LastSfzPath : std::string();
     std::string path;
     if (!Ask->SaveFile(SaveDialog1, path) || path.empty())
+        return;
+    std::error_code error;
+    if (std::filesystem::equivalent(path, Document->FullPath, error) &&
+        !MaySaveIntoItsOwnFile(Ask, *Document))
         return;
     // A failed write leaves the document under the name it had.
     const std::string oldPath = Document->FullPath;

@@ -1240,14 +1240,17 @@ void tst_MainWindow::samplesWhoseNamesTheFileCannotHoldAreRefused() {
 
 void tst_MainWindow::savingAFileWithIncludesAsksFirst_data() {
     QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("ownFile");
     QTest::addColumn<DialogResult>("answer");
-    QTest::newRow("Yes") << false << DialogResult::Yes;
-    QTest::newRow("No") << false << DialogResult::No;
-    QTest::newRow("SaveAs") << true << DialogResult::Ok;
+    QTest::newRow("Yes") << false << true << DialogResult::Yes;
+    QTest::newRow("No") << false << true << DialogResult::No;
+    QTest::newRow("SaveAsAnotherFile") << true << false << DialogResult::Ok;
+    QTest::newRow("SaveAsItsOwnFile") << true << true << DialogResult::No;
 }
 
 void tst_MainWindow::savingAFileWithIncludesAsksFirst() {
     QFETCH(bool, saveAs);
+    QFETCH(bool, ownFile);
     QFETCH(DialogResult, answer);
     const std::string map = "<region> sample=a.wav lokey=30 hikey=40\r\n";
     Write("map.sfz", map);
@@ -1255,19 +1258,20 @@ void tst_MainWindow::savingAFileWithIncludesAsksFirst() {
     const std::string path = Write("a.sfz", main);
     Start({path});
     Change("tune", "9");
-    const std::string target = saveAs ? Files->Path + "/b.sfz" : path;
-    if (saveAs) {
+    const std::string target = ownFile ? path : Files->Path + "/b.sfz";
+    if (saveAs)
         Answers.AnswerFile(target);
+    Answers.Answer(answer);
+    if (saveAs)
         Form1->SaveAs1Click();
-    } else {
-        Answers.Answer(answer);
+    else
         Form1->Save1Click();
-    }
-    QCOMPARE(Answers.Log.size(), 1u);
-    if (!saveAs) {
-        QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
-        QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNo);
-        QCOMPARE(Answers.Log[0].Text,
+    const ScriptedDialogs::Asked& question = Answers.Log.back();
+    QCOMPARE(Answers.Log.size(), saveAs && ownFile ? 2u : 1u);
+    if (ownFile) {
+        QCOMPARE(question.Kind, DialogKind::Confirm);
+        QCOMPARE(question.Buttons, DialogButtons::YesNo);
+        QCOMPARE(question.Text,
                  std::string("a.sfz was read together with the files it includes. Saving writes "
                              "all of it into a.sfz; the included files stay as they are. Save?"));
     }
@@ -1282,9 +1286,10 @@ void tst_MainWindow::savingAFileWithIncludesAsksFirst() {
     QVERIFY(written.find("tune=9\r\n") != std::string::npos);
     QVERIFY(!Form1->Document->Journal.Modified);
     // The file now holds all of it: the next save asks nothing.
+    const size_t asked = Answers.Log.size();
     Change("tune", "7");
     Form1->Save1Click();
-    QCOMPARE(Answers.Log.size(), 1u);
+    QCOMPARE(Answers.Log.size(), asked);
     QVERIFY(ReadFile(target).find("tune=7\r\n") != std::string::npos);
 }
 
