@@ -94,9 +94,13 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
     }
     file.EndLine();
     file.Line("<region>");
-    const std::string comment = GetComment();
-    if (!comment.empty())
-        file.CommentLines(Trim(comment));
+    // Entry 0 of the history is the empty comment of a region never given one: the history
+    // itself, elsewhere in memory, is read only for the others.
+    if (CommentIndex.Value != 0) {
+        const std::string& comment = CommentHistory[CommentIndex.Value];
+        if (!comment.empty())
+            file.CommentLines(Trim(comment));
+    }
     for (SfzParam* p : params)
         if (IsWritten(p) && (p->GroupId == 0 || entry == 0))
             WriteValueLine(file, p);
