@@ -98,9 +98,26 @@ void SfzParser::HandleToken(int type, std::string_view text) {
     case SfzTokenName:
         CurrentName.assign(TrimView(text));
         break;
-    case SfzTokenValue:
-        Value(text);
+    case SfzTokenValue: {
+        if (Kind == TargetKind::None || CurrentName.empty())
+            break;
+        // A view of the scanner's text, which stays put while the token is handled.
+        const std::string_view value = TrimView(text);
+        if (Kind == TargetKind::Control || Kind == TargetKind::Kept) {
+            KeepValue(value);
+            break;
+        }
+        int alias = OpcodeAliases.IndexOf(CurrentName);
+        if (alias < 0) {
+            SetValue(CurrentName, value);
+            break;
+        }
+        // Every entry of the alias, in list order ("key" sets lokey, hikey, pitch_keycenter).
+        for (; alias < OpcodeAliases.Count(); ++alias)
+            if (SameTextBlind(OpcodeAliases[alias], CurrentName))
+                SetValue(OpcodeAliases.Objects(alias)->As<const char>(), value);
         break;
+    }
     case SfzTokenHeader:
         Header(text);
         break;
@@ -112,32 +129,15 @@ void SfzParser::HandleToken(int type, std::string_view text) {
     }
 }
 
-void SfzParser::Value(std::string_view text) {
-    if (Kind == TargetKind::None || CurrentName.empty())
-        return;
-    // A view of the scanner's text, which stays put while the token is handled.
-    const std::string_view value = TrimView(text);
-    if (Kind == TargetKind::Control) {
-        if (CurrentName == "default_path")
-            DefaultPath = DefaultPathOf(value);
-        else if (!value.empty())
-            Document->ControlLines.push_back(CurrentName + "=" + std::string(value));
-        return;
-    }
-    if (Kind == TargetKind::Kept) {
-        if (!value.empty())
-            Document->KeptBlocks.back().Lines.push_back(CurrentName + "=" + std::string(value));
-        return;
-    }
-    int alias = OpcodeAliases.IndexOf(CurrentName);
-    if (alias < 0) {
-        SetValue(CurrentName, value);
-        return;
-    }
-    // Every entry of the alias, in list order ("key" sets lokey, hikey, pitch_keycenter).
-    for (; alias < OpcodeAliases.Count(); ++alias)
-        if (SameTextBlind(OpcodeAliases[alias], CurrentName))
-            SetValue(OpcodeAliases.Objects(alias)->As<const char>(), value);
+void SfzParser::KeepValue(std::string_view value) {
+    if (Kind == TargetKind::Control && CurrentName == "default_path")
+        DefaultPath = DefaultPathOf(value);
+    else if (value.empty())
+        return; // nothing to write back
+    else if (Kind == TargetKind::Control)
+        Document->ControlLines.push_back(CurrentName + "=" + std::string(value));
+    else
+        Document->KeptBlocks.back().Lines.push_back(CurrentName + "=" + std::string(value));
 }
 
 void SfzParser::Header(std::string_view header) {
@@ -186,12 +186,17 @@ void SfzParser::Finish() {
 }
 
 void SfzParser::SetValue(std::string_view name, std::string_view text) {
-    if (!DefaultPath.empty() && name == "sample" && !text.empty() && text[0] != '/' &&
-        text[0] != '\\') {
+    if (DefaultPath.empty())
+        Target->SetOpcode(name, text);
+    else
+        SetValueUnderDefaultPath(name, text);
+}
+
+void SfzParser::SetValueUnderDefaultPath(std::string_view name, std::string_view text) {
+    if (name != "sample" || text.empty() || text[0] == '/' || text[0] == '\\')
+        Target->SetOpcode(name, text);
+    else
         Target->SetOpcode(name, DefaultPath + std::string(text));
-        return;
-    }
-    Target->SetOpcode(name, text);
 }
 
 void SfzParser::StartRegion() {

@@ -40,9 +40,10 @@ private:
     enum Level { Global, Master, Group, Levels };
 
     void Header(std::string_view header);
-    void Value(std::string_view text);
+    void KeepValue(std::string_view value); // of "<control>" or a kept block
     void Comment(std::string_view text);
     void SetValue(std::string_view name, std::string_view text);
+    void SetValueUnderDefaultPath(std::string_view name, std::string_view text);
     void StartRegion();
     void StartTemplate(int level);
     void EndRegion();

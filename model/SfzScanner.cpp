@@ -227,10 +227,22 @@ int SfzScanner::Comment(size_t start, size_t slash, std::string_view& token) {
     return SfzTokenComment;
 }
 
+size_t SfzScanner::ValueBeforeComment(size_t start, size_t lastBlank) const {
+    // A comment after the value ends it, also when the comment's text holds an "=":
+    // "lfo_wave=0 // 1 = triangle" is no value followed by a name "=". Such a comment begins
+    // after a blank before the last one.
+    size_t blank = start;
+    while (blank < lastBlank && !IsBlank(Text[blank]))
+        ++blank;
+    for (size_t at = blank; at + 1 < lastBlank; ++at)
+        if (Text[at] == '/' && Text[at + 1] == '/' && IsBlank(Text[at - 1]))
+            return at;
+    return lastBlank + 1;
+}
+
 int SfzScanner::Word(size_t start, bool valueOnly, std::string_view& token) {
     const size_t n = Text.size();
     size_t e = start;
-    size_t firstBlank = std::string::npos;
     size_t lastBlank = std::string::npos;
     // Eight bytes at a time up to the word's end, then byte by byte near the end of the text.
     for (; e + 8 <= n; e += 8) {
@@ -241,39 +253,24 @@ int SfzScanner::Word(size_t start, bool valueOnly, std::string_view& token) {
         const int at = stop != 0 ? __builtin_ctzll(stop) >> 3 : 8;
         if (at < 8)
             blank &= at == 0 ? 0 : ~uint64_t(0) >> (64 - at * 8);
-        if (blank != 0) {
-            if (firstBlank == std::string::npos)
-                firstBlank = e + (__builtin_ctzll(blank) >> 3);
+        if (blank != 0)
             lastBlank = e + ((63 - __builtin_clzll(blank)) >> 3);
-        }
         if (at < 8) {
             e += at;
             break;
         }
     }
     while (e < n && !IsWordEnd(Text[e])) {
-        if (IsBlank(Text[e])) {
-            if (firstBlank == std::string::npos)
-                firstBlank = e;
+        if (IsBlank(Text[e]))
             lastBlank = e;
-        }
         ++e;
     }
     size_t end = e;
     int type = SfzTokenValue;
     if (e < n && Text[e] == '=') {
         if (lastBlank != std::string::npos) {
-            end = lastBlank + 1;
-            // A comment after the value ends it, also when the comment's text holds an "=":
-            // "lfo_wave=0 // 1 = triangle" is no value followed by a name "=". Such a comment
-            // needs a blank before the last one.
-            const std::string_view value = std::string_view(Text).substr(start, end - start);
-            for (size_t at = firstBlank < lastBlank ? value.find("//") : std::string_view::npos;
-                 at != std::string_view::npos; at = value.find("//", at + 1))
-                if (at > 0 && IsBlank(value[at - 1])) {
-                    end = start + at;
-                    break;
-                }
+            // A comment needs a blank and "//" before the last blank: short values have none.
+            end = lastBlank < start + 4 ? lastBlank + 1 : ValueBeforeComment(start, lastBlank);
         } else if (!valueOnly) {
             type = SfzTokenName;
             NameEnd = e;

@@ -71,6 +71,9 @@ public:
 private:
     int Comment(size_t start, size_t slash, std::string_view& token);
     int Word(size_t start, bool valueOnly, std::string_view& token);
+    // Where a value that a name follows on its line ends: at its last blank, or before a
+    // comment in it.
+    size_t ValueBeforeComment(size_t start, size_t lastBlank) const;
 
     std::string Text;
     size_t Pos = 0;
