@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "<region> xfout_locc2=100 xfout_hicc2=110",
                  "<region> xfin_hicc1=40 xfin_locc1=20 on_hicc7=30 on_locc7=10\n"
                  "<region> xfout_locc2=100 xfout_hicc2=110\n"},
+        // Keyswitches have no default: one on key 0 is a value like any other.
+        ReadCase{"KeyswitchesOnKeyZeroKept", "<region> sw_last=0 sw_down=0 sw_up=0 width=0",
+                 "<region> sw_last=0 sw_down=0 sw_up=0 width=0\n"},
         ReadCase{"GroupValuesNotClamped", "<group> lokey=70 hikey=60 <region> sample=a.wav",
                  "<region> sample=a.wav lokey=70 hikey=60\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
