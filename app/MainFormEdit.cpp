@@ -73,16 +73,16 @@ void TForm1::Copy1Click() {
 void TForm1::Paste1Click() {
     if (!Document)
         return;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
         return;
     if (RegionView->EditorMode() && !Document->AnySelected()) {
-        RegionView->CellEditor()->insert(ToQt(BlankControls(FromQt(data->text()))));
+        RegionView->CellEditor()->insert(ToQt(BlankControls(FromQt(mime->text()))));
         return;
     }
     BusyScope busy(BusyDepth);
     HideInputControls();
-    const std::string clipboard = FromQt(data->text());
+    const std::string clipboard = FromQt(mime->text());
     const std::string text = LowerCasePastedText(ExpandPastedText(clipboard, *Document, &LogLines));
     if (text.find("<region>") != std::string::npos) {
         CommitCellEdits();

@@ -1,6 +1,9 @@
 # Shared build settings and the helpers every folder uses.
 
-set(ZUMAR_WARNINGS -Wall -Wextra)
+set(ZUMAR_WARNINGS -Wall -Wextra -Wshadow)
+if(ZUMAR_WERROR)
+  list(APPEND ZUMAR_WARNINGS -Werror)
+endif()
 
 if(ZUMAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -24,9 +27,14 @@ if(ZUMAR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-find_package(GTest QUIET)
-find_package(benchmark QUIET)
-include(GoogleTest)
+# A flavour that runs tests or benchmarks stops when their library is missing, rather than
+# leaving them out.
+if(ZUMAR_BENCH)
+  find_package(benchmark REQUIRED)
+elseif(NOT ZUMAR_FUZZ)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # zumar_library(name [QT] SOURCES... LIBS... PUBLIC_LIBS...): a static library of one folder.
 # QT turns on moc for it; only Qt-side libraries use it.
@@ -42,7 +50,7 @@ endfunction()
 
 # True when ordinary unit tests are built in this flavour.
 set(ZUMAR_UNIT_TESTS OFF)
-if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH AND GTest_FOUND)
+if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH)
   set(ZUMAR_UNIT_TESTS ON)
 endif()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every flavour the tests need and runs all tests with ctest:
 # unit and GUI tests under AddressSanitizer and UndefinedBehaviorSanitizer, threading tests under
-# ThreadSanitizer, the fuzz targets for a bounded time; the benchmarks are built, not timed.
+# ThreadSanitizer, the fuzz targets for a bounded time, the sources' formatting; the benchmarks are
+# built, not timed. A compiler warning fails the build, and a tree with no test fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -11,7 +12,7 @@ b="$root/build"
 configure() { # dir, cmake arguments...
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DZUMAR_WERROR=ON "$@" >/dev/null
 }
 
 configure "$b/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUMAR_FUZZ=ON \
@@ -41,4 +42,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LC_ALL=C
 
 cd "$b/test"
-ctest --output-on-failure -j "$jobs" --timeout 900
+ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 900

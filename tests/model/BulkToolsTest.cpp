@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpreadCase{"Downward", "downward", {"0-36", "37-48", "49-127"}},
                     SpreadCase{"Upward", "upward", {"0-47", "48-59", "60-127"}},
                     SpreadCase{"OtherText", "sideways", {"0-0", "1-1", "1-127"}}),
-    [](const testing::TestParamInfo<SpreadCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<SpreadCase>& row) { return row.param.Name; });
 
 TEST_F(BulkTools, SpreadWithDecimalsSharesTheBoundary) {
     SfzRegion* a = Add({{"lobpm", "100"}, {"hibpm", "100"}});
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolCase{"TextIsLeftAlone", "volume", 1, "1", "soft", "soft"},
                     ToolCase{"ListKindActsAsSet", "fil_type", 1, "hpf_2p", "", "hpf_2p"},
                     ToolCase{"ListSpreadActsAsSet", "trigger", 3, "release", "", "release"}),
-    [](const testing::TestParamInfo<ToolCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ToolCase>& row) { return row.param.Name; });
 
 TEST_F(BulkTools, OnlySelectedActiveRegionsChange) {
     SfzRegion* selected = Add({{"pan", "1"}});

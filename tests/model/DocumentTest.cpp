@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SortCase{"SignedDescending", false, {"60", "-1", "0"}, {0, 2, 1}},
                     SortCase{"EqualKeepCreationAscending", true, {"5", "5", "1"}, {2, 0, 1}},
                     SortCase{"EqualKeepCreationDescending", false, {"5", "5", "9"}, {2, 0, 1}}),
-    [](const testing::TestParamInfo<SortCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<SortCase>& row) { return row.param.Name; });
 
 // Both sort columns decide, whichever of the two params a region holds first.
 TEST_F(Document, SecondSortColumnBreaksTies) {

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Unknown", "my_opcode", "", "string", ""},
         LookupCase{"SoundFont", "sf2InitialFilterFc", "", "3", ""},
         LookupCase{"SoundFontUpper", "SF2InitialFilterFc", "", "string", ""}),
-    [](const testing::TestParamInfo<LookupCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<LookupCase>& row) { return row.param.Name; });
 
 TEST_F(ParamDefs, UnpairedInstanceAddsNoRangePairEntry) {
     const int pairs = RangePairs.Count();
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"BlankChoices", "choice", "", "   ", 0, 0, 0},
                     ListCase{"SampleNeverHasDefault", "sample", "a", "a", 1, 0, 0},
                     ListCase{"StringNeverHasDefault", "string", "a", "", 0, 0, 0}),
-    [](const testing::TestParamInfo<ListCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ListCase>& row) { return row.param.Name; });
 
 TEST_F(ParamDefs, NumericLimitsAreReadAsWholeNumbersAndScaled) {
     const SfzParamDef* def = AddParamDef("x_num", "2", "1.9", " -3", "abc", "", "");
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"ListKindHasNoLimits", "keyword", "", "\nOpcode 'keyword'\n\n\n\n"},
                     HelpCase{"ChoiceHasNoLimits", "fil_type", "Filter.|Types.",
                              "\nOpcode 'fil_type'\n\nFilter.\n\nTypes.\n\n"}),
-    [](const testing::TestParamInfo<HelpCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<HelpCase>& row) { return row.param.Name; });
 
 TEST_F(ParamDefs, ConstructorTakesHelpAndHintFromTheHelpTable) {
     for (const SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next) {

@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"XfoutHighFirst", {{"xfout_hicc1", "40"}, {"xfout_locc1", "20"}}},
                     ReadCase{"OnLowFirst", {{"on_locc64", "64"}, {"on_hicc64", "127"}}},
                     ReadCase{"OnHighFirst", {{"on_hicc64", "127"}, {"on_locc64", "64"}}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ReadCase>& row) { return row.param.Name; });
 
 TEST_F(Regions, ReadingStoresThePartnersFinalLimits) {
     SfzRegion region;

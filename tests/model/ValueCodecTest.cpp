@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NegativeFraction", "pan", "-0.5", -50, 0, "-0.50"},
         ParseCase{"PointOnly", "transpose", "5.", 5, 0, "5"},
         ParseCase{"LeadingPoint", "pan", ".5", 50, 0, "0.50"}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<ParseCase>& row) { return row.param.Name; });
 
 TEST_F(Codec, OneDecimal) {
     const SfzParamDef* def = AddParamDef("x_one", "1", "", "", "", "", "");

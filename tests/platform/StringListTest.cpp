@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommaCase{"TextAfterQuote", "\"ab\"cd", {"ab", "cd"}},
         CommaCase{"UnclosedQuote", "\"ab", {"ab"}}, CommaCase{"Empty", "", {}},
         CommaCase{"OnlyBlanks", "  \t", {}}, CommaCase{"Utf8", "\xc3\xa9,b", {"\xc3\xa9", "b"}}),
-    [](const testing::TestParamInfo<CommaCase>& info) { return info.param.Name; });
+    [](const testing::TestParamInfo<CommaCase>& row) { return row.param.Name; });
 
 TEST(StringList, CommaTextQuotesWhatWouldNotReadBack) {
     StringList list = Make({"a", "b c", "", "q\"x", "d,e"});

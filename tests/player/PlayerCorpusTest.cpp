@@ -26,8 +26,8 @@ public:
         std::sort(programs_.begin(), programs_.end());
         std::set<std::string> written;
         for (const std::string& program : programs_) {
-            const std::unique_ptr<Instrument> instrument = LoadInstrument(program);
-            for (const SampleData& sample : instrument->samples)
+            const std::unique_ptr<Instrument> loaded = LoadInstrument(program);
+            for (const SampleData& sample : loaded->samples)
                 if (written.insert(sample.path).second && !fs::exists(sample.path)) {
                     fs::create_directories(fs::path(sample.path).parent_path());
                     WaveParams params = wave(sample.path);

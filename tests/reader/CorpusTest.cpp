@@ -370,8 +370,8 @@ TEST_P(CorpusFile, SavesWhatAPlayerReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instruments, CorpusFile, testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& row) {
+                             std::string name = row.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

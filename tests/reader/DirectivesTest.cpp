@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefineCase{"OnlyTheFirstWord", "#defined $A 1\nx=1 #define $A 2\n//#define $A 3\nx=$A",
                    "#defined $A 1\nx=1 #define $A 2\n//#define $A 3\nx=$A"},
         DefineCase{"EmptyValue", "#define $E\nx=a$Eb", "\nx=ab"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 class Includes : public ReaderTest {
 protected:

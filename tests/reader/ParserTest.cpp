@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<region> sw_last=0 sw_down=0 sw_up=0 width=0\n"},
         ReadCase{"GroupValuesNotClamped", "<group> lokey=70 hikey=60 <region> sample=a.wav",
                  "<region> sample=a.wav lokey=70 hikey=60\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(ReaderTest, CommentsBeforeTheFirstHeaderAndPropertiesGoToTheDocument) {
     auto document = Read("// Piano\n//@sample_url=a/b/c.htm\n//@=x\n//@author=me=you\n<region>\n"

@@ -84,6 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Documents, RoundTrips,
                                          RoundTrip{"LayeredNoGroups", Layered, 0, 0, 0},
                                          RoundTrip{"LayeredOneGroup", Layered, 1, 1, 1},
                                          RoundTrip{"LayeredMultipleGroups", Layered, 2, 2, 1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 } // namespace

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {N("lokey"), V("60"), C("\n\n  // c\n")}},
         ScanCase{"PropertyLine", "//@author_url=x/y", {C("//@author_url=x/y\n")}},
         ScanCase{"BlanksInValue", "a b c", {V("a b c")}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     SlashAfterNameEquals, TokenRules,
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"SlashAfterLoneEquals", "=/c", {C("/c\n")}},
         ScanCase{
             "SecondSlashInValueKept", "sample=/a/b.wav //x", {N("sample"), V("/a/b.wav //x")}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     MoreRules, TokenRules,
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {N("x"), V("0  "), C("// 1 = sine\n")}},
         ScanCase{"CommentBeforeAPair", "x=1\t//a=b", {N("x"), V("1\t"), C("//a=b\n")}},
         ScanCase{"SlashesInsideAWord", "x=a//b c=1", {N("x"), V("a//b "), N("c"), V("1")}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 // Word ends and the last blank before a name fall at every position of an eight-byte word.
 TEST(Scanner, FindsWordEndsAtAnyOffset) {

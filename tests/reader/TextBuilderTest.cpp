@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommentCase{"LineFeedThenCarriageReturn", "a\n\rb", "//  a\r\n\r\n//  b\r\n",
                     "//  a\n\n//  b\n"},
         CommentCase{"SlashesKept", "  see a/b // c", "//  see a/b // c\r\n", "//  see a/b // c\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(TextBuilder, EndsLinesAsAsked) {
     SfzTextBuilder file(true), clipboard(false);

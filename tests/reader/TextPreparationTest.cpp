@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"WholeBlocksBeforeBadOne", Filler(8192) + Filler(10) + "\x02", Filler(8192),
                  false},
         FileCase{"CtrlZBeforeBadByte", Filler(100) + "\x1a\x01", Filler(100), true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(FilePreparation, CountsBlocksAfterCarriageReturnsAreDropped) {
     std::string crlf;

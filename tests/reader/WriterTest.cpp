@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"DefaultBeforeTheFirstBlock", 2, Rows({"0", "0", "0", "-6", "-6", "-6"}),
                   Region(0) + Region(1) + Region(2) + "\n<group>\nvolume=-6\n" + Region(3) +
                       Region(4) + Region(5)}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 // A stored grouping setting may hold any number: a negative one writes no groups, a large one
 // groups like "multiple" without its limits; either reads back with every value.

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "abc"},
         DamagedCase{"ListLargerThanFile",
                     Cat({Chunk("RIFF", 1000, "test"), Chunk("LIST", 500, "sdtaxy")}), 2, "xy"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(RiffReader, NoChunkWhereNoWholeHeaderFits) {
     Bytes file = Chunk("RIFF", 4 + 6, "testabcdef"); // 6 bytes: no whole header

@@ -89,9 +89,9 @@ std::string BankBuilder::Build() const {
     smpl.append(ExtraSampleBytes, '\0');
 
     std::string phdr, pbag, pgen, inst, ibag, igen, shdr;
-    auto zones = [](const std::vector<ZoneSpec>& list, std::string& bags, std::string& gens,
+    auto zones = [](const std::vector<ZoneSpec>& specs, std::string& bags, std::string& gens,
                     uint32_t& bagCount, uint32_t& genCount) {
-        for (const ZoneSpec& zone : list) {
+        for (const ZoneSpec& zone : specs) {
             Put16(bags, zone.GenIndex.value_or(genCount));
             Put16(bags, 0);
             ++bagCount;

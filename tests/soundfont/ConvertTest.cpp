@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"lovel=64 hivel=100 sample=Tone.wav pitch_keycenter=60"}},
         RangeCase{
             "DisjointVelocities", {Range(GenVelRange, 0, 10)}, {Range(GenVelRange, 20, 30)}, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(ConvertTest, GlobalZonesFoldIntoTheZonesAfterThem) {
     BankBuilder b = OnePreset({Zone({Gen(GenInstrument, 0)})},
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"P has damaged data - skipped"},
                    0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(ConvertTest, RealBankPresetsConvert) {
     for (const char* preset : {"Piano 1", "Flute TB", "Standard"}) {
@@ -558,6 +558,6 @@ INSTANTIATE_TEST_SUITE_P(
         TranslateCase{"CopiedUnderTheirNames",
                       {{"sf2SampleId", "3"}, {"sf214.", "1"}, {"sf2EOF", "2"}},
                       "sf2SampleId=3 sf214.=1 sf2EOF=2"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 } // namespace

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       b.Samples[0].End = 10;
                                   },
                                   "Bad.wav invalid sample data - not created"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST_F(ExtractTest, FileThatCannotBeCreatedIsReportedAndTriedAgain) {
     auto doc = Convert(Bank({MonoSample("Tone", Ramp(10, 0))}));

@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"SampleDataBeyondItsList", "smpl", 0x7FFFFFFFu, true, {}},
         SizeCase{"FormBeyondTheFile", "RIFF", 0xFFFFFFFFu, true, {}},
         SizeCase{"FormShorterThanItsLists", "RIFF", 40, false, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(SoundfontRead, ListsNestedDeeperThanTheStackAreSkipped) {
     for (int depth : {28, 29, 200}) {
