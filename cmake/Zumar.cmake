@@ -36,11 +36,39 @@ elseif(NOT ZUMAR_FUZZ)
   include(GoogleTest)
 endif()
 
-# zumar_library(name [QT] SOURCES... LIBS... PUBLIC_LIBS...): a static library of one folder.
-# QT turns on moc for it; only Qt-side libraries use it.
+# zumar_include_root(target scope [folder]): target, and at PUBLIC or INTERFACE scope whatever
+# links it, finds the headers of folder (the current source folder by default) as
+# "folder/Name.h" with folder given from the top of the project, and no other folder's: the
+# include root is a folder of the build tree that holds only a link to that folder.
+function(zumar_include_root target scope)
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGC GREATER 2)
+    set(folder ${ARGV2})
+  endif()
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${relative} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${folder} ${root}/${relative} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# zumar_headers(name): a library of the current folder's headers alone.
+function(zumar_headers name)
+  add_library(${name} INTERFACE)
+  zumar_include_root(${name} INTERFACE)
+endfunction()
+
+# zumar_library(name [QT] [FOLDER dir] SOURCES... LIBS... PUBLIC_LIBS...): a static library of
+# one folder (the current source folder unless FOLDER names another), whose headers it and what
+# links it find. QT turns on moc for it; only Qt-side libraries use it.
 function(zumar_library name)
-  cmake_parse_arguments(L "QT" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(L "QT" "FOLDER" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
+  if(NOT L_FOLDER)
+    set(L_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  zumar_include_root(${name} PUBLIC ${L_FOLDER})
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${L_LIBS} PUBLIC ${L_PUBLIC_LIBS})
   if(L_QT)
@@ -53,6 +81,10 @@ set(ZUMAR_UNIT_TESTS OFF)
 if(NOT ZUMAR_TSAN AND NOT ZUMAR_FUZZ AND NOT ZUMAR_BENCH)
   set(ZUMAR_UNIT_TESTS ON)
 endif()
+
+# The headers under tests/ (fixtures, fakes, support) for the tests, benchmarks and fuzz targets.
+add_library(zumar_test_headers INTERFACE)
+zumar_include_root(zumar_test_headers INTERFACE ${PROJECT_SOURCE_DIR}/tests)
 
 # zumar_test(name [QT] [SERIAL] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s] [LOCK resource]): a
 # GoogleTest executable run by ctest, one ctest test per GoogleTest case. QT turns on moc. Tests
@@ -68,7 +100,8 @@ function(zumar_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zumar_test_headers GTest::gtest GTest::gmock
+                                        GTest::gtest_main)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -96,7 +129,8 @@ function(zumar_tsan_test name)
   if(ZUMAR_TSAN)
     add_executable(${name} ${T_SOURCES})
     target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} zumar_test_headers GTest::gtest GTest::gmock
+                                          GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-bin)
   elseif(ZUMAR_UNIT_TESTS AND ZUMAR_TSAN_DIR)
     add_test(NAME tsan.${name} COMMAND ${ZUMAR_TSAN_DIR}/tsan-bin/${name})
@@ -121,7 +155,7 @@ function(zumar_fuzz name)
   if(ZUMAR_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_libraries(${name} PRIVATE ${F_LIBS} zumar_test_headers)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-bin)
   elseif(ZUMAR_UNIT_TESTS AND ZUMAR_FUZZ_DIR)
@@ -144,7 +178,8 @@ function(zumar_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} zumar_test_headers benchmark::benchmark
+                                        benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()
 
@@ -173,7 +208,7 @@ function(zumar_qtest name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test Qt6::Widgets)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zumar_test_headers Qt6::Test Qt6::Widgets)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
