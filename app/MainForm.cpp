@@ -125,8 +125,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     RestartingAudio = false;
     Busy = true;
     ConfirmReload = true;
-    Document = nullptr;
-    TemplatesDocument = new SfzInstrument;
+    Document.reset();
+    TemplatesDocument = std::make_unique<SfzInstrument>();
     GroupMarker = ValueCell{99, 0, 0};
     EditorHost = nullptr;
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -171,11 +171,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    delete TemplatesDocument;
+    TemplatesDocument.reset();
     EndAuditionControls();
     if (Document && CurrentSampleList == &Document->SampleNames)
         CurrentSampleList = nullptr;
-    delete Document;
+    Document.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }

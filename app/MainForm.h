@@ -60,8 +60,8 @@ signals:
 
 public:
     // --- state shared with the other windows ---
-    SfzInstrument* Document = nullptr;
-    SfzInstrument* TemplatesDocument = nullptr;
+    std::unique_ptr<SfzInstrument> Document;          // null only until the start-up sequence
+    std::unique_ptr<SfzInstrument> TemplatesDocument; // the templates file's regions
     StringList Settings;
     StringList RecentFiles;
     StringList TemplateKeywords;

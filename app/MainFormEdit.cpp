@@ -88,7 +88,7 @@ void TForm1::Paste1Click() {
         CommitCellEdits();
         UndoGroup(true);
         CurrentSampleList = &Document->SampleNames;
-        ParseStream(Document, text, &LogLines);
+        ParseStream(Document.get(), text, &LogLines);
         Document->UpdateSampleList();
         Document->SortRegions();
         if (Document->CountRegions() > 1)

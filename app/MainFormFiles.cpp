@@ -62,8 +62,7 @@ bool MaySaveIntoItsOwnFile(Dialogs* ask, const SfzInstrument& document) {
 void TForm1::ReplaceDocument() {
     if (Document && CurrentSampleList == &Document->SampleNames)
         CurrentSampleList = nullptr;
-    delete Document;
-    Document = new SfzInstrument;
+    Document = std::make_unique<SfzInstrument>();
     CurrentSampleList = &Document->SampleNames;
 }
 

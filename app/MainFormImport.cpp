@@ -74,7 +74,7 @@ void TForm1::ImportClick() {
     ReplaceDocument(); // unlike New, no opcodes on the head region
 
     LogLines.Clear();
-    reader.ReadSoundfont(path, preset, Document, nullptr, &LogLines, nullptr, 0, 0,
+    reader.ReadSoundfont(path, preset, Document.get(), nullptr, &LogLines, nullptr, 0, 0,
                          SfzSoundfont::Convert);
     // Banks often lie in folders nobody may write to (/usr/share/sounds/sf2): Save As offers
     // the proposed name where SFZ files were opened or saved last, else in the home folder.

@@ -116,7 +116,7 @@ void TForm1::Create1Click() {
         return;
     }
     if (!TemplatesDocument)
-        TemplatesDocument = new SfzInstrument;
+        TemplatesDocument = std::make_unique<SfzInstrument>();
     const int k = TemplateKeywords.IndexOf(text);
 
     if (Form7->Action == TForm7::AddUpdate) {
@@ -159,7 +159,7 @@ void TForm1::WriteTemplatesFile() {
     Grouping = SfzNoGroups;
     CurrentSampleList = &TemplatesDocument->SampleNames;
     TemplatesDocument->SortRegions();
-    const FileWriteResult written = WriteSfzFile(TemplatesDocument, path, Grouping);
+    const FileWriteResult written = WriteSfzFile(TemplatesDocument.get(), path, Grouping);
     Grouping = grouping;
     CurrentSampleList = samples;
     GetFileData(path, TemplatesFileData);

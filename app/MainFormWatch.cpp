@@ -41,14 +41,14 @@ void TForm1::CheckTemplatesFile() {
         return;
 
     CommitCellEdits(); // the refresh below rebuilds the grid from the document
-    SfzInstrument* const document = Document;
+    // The templates file is read the way documents are: as the current document for a moment.
+    std::unique_ptr<SfzInstrument> document = std::move(Document);
     const FileData documentData = DocumentFileData;
     StringList* const samples = CurrentSampleList;
-    Document = new SfzInstrument;
+    Document = std::make_unique<SfzInstrument>();
     LoadSfzFile(path, true);
-    delete TemplatesDocument;
-    TemplatesDocument = Document;
-    Document = document;
+    TemplatesDocument = std::move(Document);
+    Document = std::move(document);
     DocumentFileData = documentData;
     CurrentSampleList = samples; // also without a document, which the refresh would not set
     TemplatesDocument->GetKeywords(TemplateKeywords);
@@ -133,7 +133,7 @@ void TForm1::PreviewNow() {
     if (!PreviewFile.empty() && PreviewFile != path)
         DeletePreviewCopy(PreviewFile);
     PreviewFile = path;
-    const FileWriteResult written = WriteSfzFile(Document, path, Grouping);
+    const FileWriteResult written = WriteSfzFile(Document.get(), path, Grouping);
     if (!written) {
         // ChangedSincePreview stays set: the next preview tries again.
         Ask->Message(DialogKind::Warning, "Could not write file\n" + path + "\n" + written.Reason,

@@ -321,7 +321,7 @@ void TTools::FormShow() {
 }
 
 void TTools::FormActivate() {
-    const SfzInstrument* document = Form1 ? Form1->Document : nullptr;
+    const SfzInstrument* document = Form1 ? Form1->Document.get() : nullptr;
     if (document && document->AnySelected()) {
         ApplySel->setEnabled(true);
         SelectedRegions->setEnabled(true);
@@ -529,7 +529,7 @@ void TTools::OkClick() {
                                                     : nullptr;
     const bool selectedOnly = SelectedRegions->isChecked();
     Form1->CommitCellEdits();
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     Form1->UndoGroup(true);
     if (word)
         document->ApplyTool(FindParamDef("lokey"), SpreadTag, word, selectedOnly);

@@ -93,7 +93,7 @@ private:
     std::unique_ptr<RtMidiOut> Keyboard;
     std::string KeyboardName;
     std::unique_ptr<QTemporaryDir> Config;
-    std::unique_ptr<SfzInstrument> Document;
+    SfzInstrument* Document = nullptr; // the window's
     ScriptedDialogs Answers;
 };
 
@@ -121,11 +121,11 @@ void tst_AuditionControls::init() {
     CreateForms();
     Form1->SetDialogs(&Answers);
     NoteDisplayMode = 0;
-    Document = std::make_unique<SfzInstrument>();
+    Form1->Document = std::make_unique<SfzInstrument>();
+    Document = Form1->Document.get();
     CurrentSampleList = &Document->SampleNames;
-    ParseStream(Document.get(), Instrument);
+    ParseStream(Document, Instrument);
     UndoClear(&Document->Journal);
-    Form1->Document = Document.get();
     Form1->RefreshView();
     Form1->RegionView->Grid().SetClientSize(600, 400);
     Form1->AutoReload->setChecked(false);
@@ -145,11 +145,10 @@ void tst_AuditionControls::cleanup() {
     if (Form1) {
         Form1->Auditioning = false;
         Form1->RestartAudio();
-        Form1->Document = nullptr;
     }
     DestroyForms();
     CurrentSampleList = nullptr;
-    Document.reset();
+    Document = nullptr;
     Config.reset();
 }
 
@@ -328,10 +327,10 @@ void tst_AuditionControls::autoRepeatAndMissingRegionPlayNothing() {
     Key(QEvent::KeyPress, Qt::Key_F8, true);
     QCOMPARE(Form6->HeldVelocity, 0);
     // Without a document nothing plays either.
-    Form1->Document = nullptr;
+    std::unique_ptr<SfzInstrument> held = std::move(Form1->Document);
     Key(QEvent::KeyPress, Qt::Key_F8);
     QCOMPARE(Form6->HeldVelocity, 0);
-    Form1->Document = Document.get();
+    Form1->Document = std::move(held);
     // Keys other than F5-F8 play nothing.
     Key(QEvent::KeyPress, Qt::Key_F4);
     Key(QEvent::KeyPress, Qt::Key_F9);
@@ -365,9 +364,9 @@ void tst_AuditionControls::functionKeysWithoutRegionOrAuditioningDoNothing() {
         CurrentSampleList = &empty->SampleNames;
         ParseStream(empty.get(), "<group> lokey=60 hikey=64 hivel=100\n");
         UndoClear(&empty->Journal);
-        Form1->Document = empty.get();
+        Form1->Document = std::move(empty);
+        Document = Form1->Document.get();
         Form1->RefreshView();
-        Document = std::move(empty);
         QCOMPARE(Document->CountRegions(), 0);
         QCOMPARE(Document->FindRegion(Form1->RegionView->Grid().Row()), nullptr);
     }
@@ -665,7 +664,7 @@ void tst_AuditionControls::firstRunTakesTheFirstDevicesThatOpen() {
     // A first run: nothing stored, the window makes its own document.
     Form1->Auditioning = false;
     Form1->RestartAudio();
-    Form1->Document = nullptr;
+    const std::unique_ptr<SfzInstrument> earlier = std::move(Form1->Document);
     Form1->Settings.Clear();
     const std::vector<std::string> inputs = MidiIn::DeviceNames();
     const std::vector<std::string> outputs = WaveOut::DeviceNames();
@@ -680,8 +679,7 @@ void tst_AuditionControls::firstRunTakesTheFirstDevicesThatOpen() {
     QCOMPARE(Answers.Log.size(), 0u);
     Form1->Auditioning = false;
     Form1->RestartAudio();
-    delete Form1->Document;
-    Form1->Document = nullptr;
+    Form1->Document.reset();
     CurrentSampleList = nullptr;
 }
 

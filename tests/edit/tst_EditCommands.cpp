@@ -135,8 +135,7 @@ void tst_EditCommands::init() {
 }
 
 void tst_EditCommands::cleanup() {
-    delete Form1->Document;
-    Form1->Document = nullptr;
+    Form1->Document.reset();
     CurrentSampleList = nullptr;
     DestroyForms();
     Config.reset();
@@ -164,10 +163,9 @@ void tst_EditCommands::ShowWindow() {
 }
 
 SfzInstrument& tst_EditCommands::Load(const std::string& text) {
-    delete Form1->Document;
-    auto* document = new SfzInstrument;
+    Form1->Document = std::make_unique<SfzInstrument>();
+    SfzInstrument* document = Form1->Document.get();
     document->SortColumn = 0; // rows in chain order
-    Form1->Document = document;
     CurrentSampleList = &document->SampleNames;
     ParseStream(document, text);
     document->UpdateSampleList();

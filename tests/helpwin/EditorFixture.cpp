@@ -43,28 +43,13 @@ EditorFixture::EditorFixture() {
 }
 
 EditorFixture::~EditorFixture() {
-    DropDocument();
     DestroyForms();
 }
 
-void EditorFixture::DropDocument() {
-    if (!Own)
-        return;
-    if (Form1 && Form1->Document == Own)
-        Form1->Document = nullptr;
-    if (CurrentSampleList == &Own->SampleNames) {
-        static StringList noSamples;
-        CurrentSampleList = &noSamples;
-    }
-    delete Own;
-    Own = nullptr;
-}
-
 SfzInstrument& EditorFixture::Open(const std::string& sfzText) {
-    DropDocument();
     Form1->AddInstClick();
     if (!Form1->Document)
-        Form1->Document = Own = new SfzInstrument;
+        Form1->Document = std::make_unique<SfzInstrument>();
     SfzInstrument& document = *Form1->Document;
     CurrentSampleList = &document.SampleNames; // as for every document that becomes current
     ParseStream(&document, sfzText);

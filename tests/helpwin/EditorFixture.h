@@ -35,8 +35,6 @@ public:
     UrlRecorder Urls;
 
 private:
-    void DropDocument();
     QTemporaryDir Config;
     QTemporaryDir Runtime;
-    SfzInstrument* Own = nullptr; // made here while the window makes none of its own
 };

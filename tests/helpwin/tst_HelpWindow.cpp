@@ -184,10 +184,9 @@ void tst_HelpWindow::f1ShowsTheCursorColumnsHelpUnderTheCell() {
 void tst_HelpWindow::f1InTheSelectorColumnShowsTheSelectionHelp() {
     // Regions without opcodes in a document without the leading columns of New: the grid has
     // only the selector column, which is then not fixed and holds the cursor.
-    delete Form1->Document;
-    Form1->Document = new SfzInstrument;
+    Form1->Document = std::make_unique<SfzInstrument>();
     CurrentSampleList = &Form1->Document->SampleNames;
-    ParseStream(Form1->Document, "<region>\n<region>\n<region>\n");
+    ParseStream(Form1->Document.get(), "<region>\n<region>\n<region>\n");
     Form1->RefreshView();
     ShowMain();
     TStringGrid& grid = Form1->RegionView->Grid();

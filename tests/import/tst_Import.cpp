@@ -230,7 +230,7 @@ void tst_Import::onePresetIsConvertedWithoutTheChooser() {
     QCOMPARE(Answers.Log[0].Request.Filter, std::string("SoundFont|*.sf2|All Files|*.*"));
     QCOMPARE(Answers.Log[0].Request.InitialDir, std::string());
 
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     QVERIFY(document);
     QCOMPARE(Dump(*document), (Lines{"lokey=c-1 hikey=b3 sample=Tone.wav pitch_keycenter=c4",
                                      "lokey=c4 hikey=g9 sample=Bell.wav pitch_keycenter=c4"}));
@@ -259,7 +259,7 @@ void tst_Import::onePresetIsConvertedWithoutTheChooser() {
     Answers.CancelFile();
     Form1->ImportClick();
     QCOMPARE(Answers.Log.back().Request.InitialDir, Folder().string() + "/");
-    QCOMPARE(Form1->Document, document);
+    QCOMPARE(Form1->Document.get(), document);
 }
 
 void tst_Import::chooser_data() {
@@ -282,14 +282,14 @@ void tst_Import::chooser() {
     b.Presets[0].Preset = 5; // listed after Bass
     b.Presets[2].Bank = 1;   // and Organ after both
     const std::string bank = WriteBank(b);
-    auto* before = new SfzInstrument;
+    Form1->Document = std::make_unique<SfzInstrument>();
+    SfzInstrument* before = Form1->Document.get();
     CurrentSampleList = &before->SampleNames;
     ParseStream(before, "<region> sample=kept.wav volume=-3\n");
     before->ShortName = "Kept.sfz";
     before->FullPath = "/music/Kept.sfz";
     before->HasFile = 1;
     UndoClear(&before->Journal);
-    Form1->Document = before;
     Form1->LastSoundfontPath = "/elsewhere/";
 
     bool okAtShow = true;
@@ -368,7 +368,7 @@ void tst_Import::notASoundfont() {
         QTest::mouseClick(Form3->Button1, Qt::LeftButton);
     });
     Import(WriteBank(TwoSampleBank({"A", "B"})));
-    SfzInstrument* imported = Form1->Document;
+    SfzInstrument* imported = Form1->Document.get();
     QCOMPARE(imported->ShortName, std::string("A"));
     Answers.Log.clear();
 
@@ -380,7 +380,7 @@ void tst_Import::notASoundfont() {
     QCOMPARE(Messages(), (Lines{"Not a valid Soundfont"}));
     QCOMPARE(Answers.Log.back().Kind, DialogKind::Plain);
     QCOMPARE(Form3->ListBox1->count(), 0);
-    QCOMPARE(Form1->Document, imported);
+    QCOMPARE(Form1->Document.get(), imported);
     QCOMPARE(Form1->LastSoundfontPath, Folder().string() + "/");
 }
 
@@ -568,7 +568,7 @@ void tst_Import::saveAsOffersTheProposedPath() {
 
 void tst_Import::saveQuestionGuardsTheImport() {
     Import(WriteBank(TwoSampleBank({"Grand"})));
-    SfzInstrument* imported = Form1->Document;
+    SfzInstrument* imported = Form1->Document.get();
     QCOMPARE(Messages(), Lines{});
     imported->AddRegion();
     QVERIFY(imported->Journal.Modified);
@@ -578,7 +578,7 @@ void tst_Import::saveQuestionGuardsTheImport() {
     Answers.Answer(DialogResult::Cancel);
     Import(WriteBank(TwoSampleBank({"Other"}), "other.sf2"));
     QCOMPARE(Messages(), Lines{"Do you want to save the changes you have made?"});
-    QCOMPARE(Form1->Document, imported);
+    QCOMPARE(Form1->Document.get(), imported);
     QCOMPARE(Form1->LastSoundfontPath, std::string("/elsewhere/"));
 
     // No discards the changes; the new import leaves nothing to save, so closing asks nothing.

@@ -253,7 +253,7 @@ QByteArray tst_MainWindow::Stored() const {
 
 void tst_MainWindow::startsWithANewDocument() {
     Start();
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     QVERIFY(document);
     QCOMPARE(document->ShortName, std::string("New.sfz"));
     QVERIFY(!document->HasFile);
@@ -374,7 +374,7 @@ void tst_MainWindow::gridOfAnEarlierDocumentCommitsNothing() {
     Start({Write("a.sfz", ThreeRegions)});
     const int col = Column("tune");
     Grid().SetCell(col, 1, "77"); // typed, not painted yet
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     document->~SfzInstrument();
     new (document) SfzInstrument;
     CurrentSampleList = &document->SampleNames;
@@ -572,7 +572,7 @@ void tst_MainWindow::cancelledSaveAsKeepsTheDocument() {
     const std::string other = Write("b.sfz", ThreeRegions);
     Start();
     Change("lokey", "60");
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     QVERIFY(document->Journal.Modified);
     QVERIFY(!document->HasFile);
     if (command == "Open")
@@ -591,7 +591,7 @@ void tst_MainWindow::cancelledSaveAsKeepsTheDocument() {
     QVERIFY(Answers.Log[first + 1].Type == ScriptedDialogs::Asked::What::SaveFile);
     QCOMPARE(Answers.Log[first + 1].Request.Title, std::string("Save file"));
     QCOMPARE(Answers.Unanswered, 0);
-    QCOMPARE(Form1->Document, document);
+    QCOMPARE(Form1->Document.get(), document);
     QVERIFY(Form1->Document->Journal.Modified);
     QVERIFY(!Form1->Document->HasFile);
     QCOMPARE(Form1->Document->FullPath, std::string());

@@ -71,7 +71,7 @@ private:
     std::string Sentence() const { return Tools->Label1->text().toStdString(); }
 
     std::unique_ptr<QTemporaryDir> Config;
-    std::unique_ptr<SfzInstrument> Document;
+    SfzInstrument* Document = nullptr; // the window's
     ScriptedDialogs Answers;
 };
 
@@ -86,10 +86,9 @@ void tst_Tools::init() {
 }
 
 void tst_Tools::cleanup() {
-    Form1->Document = nullptr;
     DestroyForms();
     CurrentSampleList = nullptr;
-    Document.reset();
+    Document = nullptr;
     Config.reset();
 }
 
@@ -103,9 +102,9 @@ void tst_Tools::Load(const char* text, std::initializer_list<int> selectedRows) 
     ParseStream(document.get(), text);
     document->UpdateSampleList();
     UndoClear(&document->Journal);
-    Form1->Document = document.get();
+    Form1->Document = std::move(document);
+    Document = Form1->Document.get();
     Form1->RefreshView();
-    Document = std::move(document);
     Document->SelectRegions(nullptr, 0, false);
     for (int row : selectedRows)
         Document->FindRegion(row)->Selected = 1;

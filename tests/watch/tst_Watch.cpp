@@ -171,11 +171,10 @@ void tst_Watch::initTestCase() {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.Path));
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.Path));
     CreateForms();
-    Form1->Document = new SfzInstrument;
+    Form1->Document = std::make_unique<SfzInstrument>();
     Form1->LoadSfzFile(path, true);
     ReaderBuilt = Form1->Document->HasFile && Form1->Document->CountRegions() == 1;
-    delete Form1->Document;
-    Form1->Document = nullptr;
+    Form1->Document.reset();
     DestroyForms();
     CurrentSampleList = nullptr;
 }
@@ -197,8 +196,7 @@ void tst_Watch::init() {
 
 void tst_Watch::cleanup() {
     Answers.WhileOpen = nullptr;
-    delete Form1->Document;
-    Form1->Document = nullptr;
+    Form1->Document.reset();
     DestroyForms();
     CurrentSampleList = nullptr;
     Files.reset();
@@ -210,8 +208,7 @@ void tst_Watch::cleanupTestCase() {
 }
 
 void tst_Watch::Open(const std::string& path) {
-    delete Form1->Document;
-    Form1->Document = new SfzInstrument;
+    Form1->Document = std::make_unique<SfzInstrument>();
     Form1->LoadSfzFile(path, false);
     Form1->AutoReload->setChecked(true);
     Form1->ConfirmReload = true;
@@ -219,9 +216,8 @@ void tst_Watch::Open(const std::string& path) {
 
 void tst_Watch::Make(const std::string& path, const char* text) {
     fs::create_directories(fs::path(path).parent_path());
-    delete Form1->Document;
-    auto* document = new SfzInstrument;
-    Form1->Document = document;
+    Form1->Document = std::make_unique<SfzInstrument>();
+    SfzInstrument* document = Form1->Document.get();
     CurrentSampleList = &document->SampleNames;
     ParseStream(document, text);
     document->HasFile = 1;
@@ -246,8 +242,7 @@ void tst_Watch::UseTemplates(const char* text) {
     CurrentSampleList = &templates->SampleNames;
     ParseStream(templates, text);
     CurrentSampleList = samples;
-    delete Form1->TemplatesDocument;
-    Form1->TemplatesDocument = templates;
+    Form1->TemplatesDocument.reset(templates);
     templates->GetKeywords(Form1->TemplateKeywords);
     Form1->TemplateKeywords.Sort();
 }
@@ -281,7 +276,7 @@ void tst_Watch::templatesFileIsReadWhenItChanges() {
     if (!ReaderBuilt)
         QSKIP("LoadSfzFile does not read files in this build");
     Make(Path("piano.sfz"), Piano);
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     Form1->DocumentFileData.Size = 1234;
     WriteAt(TemplatesPath(),
             "<region> keyword=viola volume=3 sample=dummy\n"
@@ -291,20 +286,20 @@ void tst_Watch::templatesFileIsReadWhenItChanges() {
     Form1->FileTimerTimer();
     QCOMPARE(Keywords(), (QStringList{"Bright", "viola"}));
     // The read leaves the current document and its record alone.
-    QCOMPARE(Form1->Document, document);
+    QCOMPARE(Form1->Document.get(), document);
     QCOMPARE(Form1->DocumentFileData.Size, std::uint64_t{1234});
     QCOMPARE(CurrentSampleList, &document->SampleNames);
-    SfzInstrument* templates = Form1->TemplatesDocument;
+    SfzInstrument* templates = Form1->TemplatesDocument.get();
 
     // Unchanged: not read again.
     Form1->FileTimerTimer();
-    QCOMPARE(Form1->TemplatesDocument, templates);
+    QCOMPARE(Form1->TemplatesDocument.get(), templates);
 
     // Changed by another program: activation reads it at once.
     WriteAt(TemplatesPath(), "<region> keyword=cello sample=dummy\n", 2000);
     Form1->FormActivate();
     QCOMPARE(Keywords(), QStringList{"cello"});
-    QVERIFY(Form1->TemplatesDocument != templates);
+    QVERIFY(Form1->TemplatesDocument.get() != templates);
 
     // Deleted: the keywords read last stay.
     fs::remove(TemplatesPath());
@@ -312,8 +307,7 @@ void tst_Watch::templatesFileIsReadWhenItChanges() {
     QCOMPARE(Keywords(), QStringList{"cello"});
 
     // Before start-up there is no document: the read leaves no list of its own current.
-    delete Form1->Document;
-    Form1->Document = nullptr;
+    Form1->Document.reset();
     CurrentSampleList = nullptr;
     WriteAt(TemplatesPath(), "<region> keyword=oboe sample=dummy\n", 3000);
     Form1->FileTimerTimer();
@@ -356,7 +350,7 @@ void tst_Watch::changedDocumentIsOfferedForReload() {
     QCOMPARE(MessagesOf(Answers), std::vector<std::string>{"File has changed - reload?"});
     QCOMPARE(Answers.Log[0].Kind, DialogKind::Confirm);
     QCOMPARE(Answers.Log[0].Buttons, DialogButtons::YesNoYesToAll);
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     const std::vector<SfzRegion*> regions = ActiveRegions(*document);
     QCOMPARE(regions.size(), reloaded ? size_t{1} : size_t{2});
     QCOMPARE(Value(regions[0], "volume"), std::string(reloaded ? "-3" : "1"));
@@ -453,12 +447,12 @@ void tst_Watch::savingDoesNotTriggerAReload() {
     QCOMPARE(Form1->Document->Journal.Modified, uint8_t{0});
 
     // The program's own write is not an outside change: no question, no reload.
-    SfzInstrument* document = Form1->Document;
+    SfzInstrument* document = Form1->Document.get();
     SfzRegion* first = ActiveRegions(*document)[0];
     Form1->FileTimerTimer();
     Form1->FormActivate();
     QVERIFY(MessagesOf(Answers).empty());
-    QCOMPARE(Form1->Document, document);
+    QCOMPARE(Form1->Document.get(), document);
     QCOMPARE(ActiveRegions(*document)[0], first);
     QVERIFY(Form1->AutoReload->isChecked());
 
@@ -569,7 +563,7 @@ void tst_Watch::previewWritesTheCopyBesideTheDocument() {
     Form1->PreviewClick();
     const std::string copy = Path("inst/~piano.sfz");
     QCOMPARE(Form1->PreviewFile, copy);
-    QCOMPARE(ReadFile(copy), BuildSfzFileText(Form1->Document, copy, SfzMultipleGroups));
+    QCOMPARE(ReadFile(copy), BuildSfzFileText(Form1->Document.get(), copy, SfzMultipleGroups));
     QVERIFY(ReadFile(copy).find("volume=-12") != std::string::npos);
     QVERIFY(!fs::exists(path)); // the document itself is not saved
     QCOMPARE(Form1->Document->Journal.ChangedSincePreview, uint8_t{0});
@@ -736,9 +730,9 @@ void tst_Watch::setStoresAndDeletesTemplates() {
     QVERIFY(text.find("a.wav") == std::string::npos);
     QVERIFY(text.find("keyword=x") == std::string::npos);
     // The write renews the watch's record: the file is not read back.
-    SfzInstrument* templates = Form1->TemplatesDocument;
+    SfzInstrument* templates = Form1->TemplatesDocument.get();
     Form1->FileTimerTimer();
-    QCOMPARE(Form1->TemplatesDocument, templates);
+    QCOMPARE(Form1->TemplatesDocument.get(), templates);
     // The document itself is not changed by it.
     QCOMPARE(Form1->Document->Journal.Modified, uint8_t{0});
 
