@@ -327,8 +327,10 @@ public:
     void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
 
     // --- document files (MainFormFiles.cpp) ---
-    // The common save steps; false when the file could not be written (the user was told).
-    bool SaveInstrument(SfzInstrument& document);
+    // The common save steps, into path (the document's own file, or another for Save As): the
+    // document takes path as its file once it is written there. False when the file could not
+    // be written (the user was told); the document is then as it was.
+    bool SaveInstrument(SfzInstrument& document, const std::string& path);
     // Deletes the current document and makes a new empty one current.
     void ReplaceDocument();
     // Reads the document's file again into a new document that keeps the sort settings.

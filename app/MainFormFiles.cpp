@@ -57,6 +57,47 @@ bool MaySaveIntoItsOwnFile(Dialogs* ask, const SfzInstrument& document) {
                         DialogButtons::YesNo) == DialogResult::Yes;
 }
 
+// The names of the document's samples, in chain order.
+std::vector<std::string> SampleNamesOf(const SfzInstrument& document) {
+    std::vector<std::string> names;
+    for (const SfzSample* entry = document.SampleChain; entry != nullptr; entry = entry->Next)
+        names.push_back(entry->Name);
+    return names;
+}
+
+// The names the document's samples take when it is saved as path, in chain order: a stand-in
+// document at path with copies of the entries works them out, so the document keeps its own.
+std::vector<std::string> SampleNamesSavedAs(const SfzInstrument& document,
+                                            const std::string& path) {
+    SfzInstrument standIn;
+    standIn.FullPath = path;
+    standIn.HasFile = 1;
+    delete standIn.SampleChain;
+    SfzSample** tail = &standIn.SampleChain;
+    *tail = nullptr;
+    for (const SfzSample* entry = document.SampleChain; entry != nullptr; entry = entry->Next) {
+        auto* copy = new SfzSample;
+        copy->Name = entry->Name;
+        copy->Path = entry->Path;
+        copy->Pending = entry->Pending;
+        copy->Listed = entry->Listed;
+        *tail = copy;
+        tail = &copy->Next;
+    }
+    standIn.SampleChainChanged();
+    standIn.MakeSamplePathsRelative();
+    return SampleNamesOf(standIn);
+}
+
+// Gives the document's samples these names, in chain order.
+void RenameSamples(SfzInstrument& document, const std::vector<std::string>& names) {
+    size_t k = 0;
+    for (SfzSample* entry = document.SampleChain; entry != nullptr && k < names.size();
+         entry = entry->Next)
+        entry->Name = names[k++];
+    document.SampleChainChanged();
+}
+
 } // namespace
 
 void TForm1::ReplaceDocument() {
@@ -241,7 +282,7 @@ void TForm1::Save1Click() {
     }
     if (!MaySaveIntoItsOwnFile(Ask, *Document))
         return;
-    if (!SaveInstrument(*Document))
+    if (!SaveInstrument(*Document, Document->FullPath))
         return;
     if (AudioThread* thread = CurrentAudioThread.load())
         thread->LoadSfz(Document->FullPath);
@@ -260,35 +301,8 @@ void TForm1::SaveAs1Click() {
     if (std::filesystem::equivalent(path, Document->FullPath, error) &&
         !MaySaveIntoItsOwnFile(Ask, *Document))
         return;
-    // A failed write leaves the document under the name it had.
-    const std::string oldPath = Document->FullPath;
-    const std::string oldName = Document->ShortName;
-    const std::uint8_t oldHasFile = Document->HasFile;
-    std::vector<std::string> oldRecent;
-    for (int i = 0; i < RecentFiles.Count(); ++i)
-        oldRecent.push_back(RecentFiles[i]);
-    // Saving renames the samples relative to the new folder; a failed write renames them back.
-    std::vector<std::string> oldSampleNames;
-    for (const SfzSample* entry = Document->SampleChain; entry != nullptr; entry = entry->Next)
-        oldSampleNames.push_back(entry->Name);
-    Document->FullPath = path;
-    Document->ShortName = ExtractFileName(path);
-    Document->HasFile = 1;
-    if (!SaveInstrument(*Document)) {
-        Document->FullPath = oldPath;
-        Document->ShortName = oldName;
-        Document->HasFile = oldHasFile;
-        size_t k = 0;
-        for (SfzSample* entry = Document->SampleChain; entry != nullptr; entry = entry->Next)
-            if (k < oldSampleNames.size())
-                entry->Name = oldSampleNames[k++];
-        Document->SampleChainChanged();
-        RecentFiles.Clear();
-        for (const std::string& entry : oldRecent)
-            RecentFiles.Add(entry);
-        RefreshView();
+    if (!SaveInstrument(*Document, path))
         return;
-    }
     Reopen1->setEnabled(true);
     LastSfzPath = ExtractFilePath(path);
     if (AudioThread* thread = CurrentAudioThread.load())
@@ -296,17 +310,27 @@ void TForm1::SaveAs1Click() {
     RefreshView();
 }
 
-bool TForm1::SaveInstrument(SfzInstrument& document) {
+bool TForm1::SaveInstrument(SfzInstrument& document, const std::string& path) {
     BusyScope busy(BusyDepth);
-    document.MakeSamplePathsRelative();
-    RefreshView();
-    const FileWriteResult written = WriteSfzFile(&document, document.FullPath, Grouping);
+    // The file is written with the samples named from its folder, which the writer reads from
+    // the document; the document takes the file only once it is written.
+    const std::vector<std::string> names = SampleNamesOf(document);
+    const std::vector<std::string> savedNames = SampleNamesSavedAs(document, path);
+    RenameSamples(document, savedNames);
+    RefreshView(); // also sorts the regions into the order the writer follows
+    const FileWriteResult written = WriteSfzFile(&document, path, Grouping);
     if (!written) {
-        Ask->Message(DialogKind::Warning,
-                     "Could not write file\n" + document.FullPath + "\n" + written.Reason,
+        if (savedNames != names) {
+            RenameSamples(document, names);
+            RefreshView();
+        }
+        Ask->Message(DialogKind::Warning, "Could not write file\n" + path + "\n" + written.Reason,
                      DialogButtons::Ok);
         return false;
     }
+    document.FullPath = path;
+    document.ShortName = ExtractFileName(path);
+    document.HasFile = 1;
     DocumentFileData = FileDataOf(document.FullPath);
     PreviewCopies.erase(document.FullPath); // written over: the user's file now
     document.ReadFromSeveralFiles = false;  // the file now holds all of it

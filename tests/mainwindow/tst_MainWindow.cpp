@@ -87,6 +87,7 @@ private slots:
     void saveWritesTheFileUnchanged();
     void saveAsWritesTheNewFileAndHeadsTheRecentList();
     void failedSaveKeepsTheDocumentModified();
+    void failedSaveAsNeverShowsTheNewName();
     void openAsksAboutUnsavedChanges_data();
     void openAsksAboutUnsavedChanges();
     void cancelledSaveAsKeepsTheDocument_data();
@@ -514,6 +515,35 @@ void tst_MainWindow::failedSaveKeepsTheDocumentModified() {
     Answers.Answer(DialogResult::Cancel);
     QVERIFY(!Form1->close());
     QCOMPARE(Answers.Log.back().Kind, DialogKind::Confirm);
+}
+
+void tst_MainWindow::failedSaveAsNeverShowsTheNewName() {
+    // What the window shows while it tells of the failure.
+    struct Watching : ScriptedDialogs {
+        DialogResult Message(DialogKind kind, const std::string& text,
+                             DialogButtons buttons) override {
+            Caption = Form1->windowTitle();
+            Recent = Form1->RecentFiles.CommaText();
+            return ScriptedDialogs::Message(kind, text, buttons);
+        }
+        QString Caption;
+        std::string Recent;
+    } answers;
+    const std::string path = Write("a.sfz", Saved);
+    Write("a.wav", "");
+    Start({path});
+    const QString caption = Form1->windowTitle();
+    const std::string recent = Form1->RecentFiles.CommaText();
+    Form1->SetDialogs(&answers);
+    answers.AnswerFile(Files->Path + "/missing/b.sfz");
+    Form1->SaveAs1Click();
+    Form1->SetDialogs(&Answers);
+    QCOMPARE(answers.Log.back().Kind, DialogKind::Warning);
+    QCOMPARE(answers.Caption, caption);
+    QCOMPARE(answers.Recent, recent);
+    QCOMPARE(Form1->windowTitle(), caption);
+    QCOMPARE(Form1->RecentFiles.CommaText(), recent);
+    QCOMPARE(Form1->Document->ShortName, std::string("a.sfz"));
 }
 
 void tst_MainWindow::openAsksAboutUnsavedChanges_data() {
