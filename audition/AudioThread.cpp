@@ -70,10 +70,10 @@ AudioThread::AudioThread(bool createSuspended, const std::string& libraryPath) {
 void AudioThread::LoadLibrary(const std::string& path) {
     if (!IsAbsoluteRegularFile(path))
         return;
-    Library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Library.reset(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
     if (!Library)
         return;
-    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(Library, "main"));
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(Library.get(), "main"));
     if (!entry)
         return;
     try {
@@ -96,14 +96,19 @@ AudioThread::~AudioThread() {
             abandoned_ = true;
         }
     }
-    if (abandoned_)
-        return; // the body may still call the player: keep it loaded
+    if (abandoned_) {
+        Library.release(); // the body may still call the player: keep it loaded
+        return;
+    }
     if (Effect) {
         Dispatch(effClose);
         Effect = nullptr;
     }
-    if (Library)
-        dlclose(Library);
+    Library.reset();
+}
+
+void AudioThread::LibraryCloser::operator()(void* library) const {
+    dlclose(library);
 }
 
 VstIntPtr AudioThread::Call(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,

@@ -84,7 +84,11 @@ public:
     AEffect* Effect = nullptr;
     VstTimeInfo TimeInfo = {};
     std::atomic<float> Gain{0.8f};
-    void* Library = nullptr;
+    // The player library, unloaded when the handle goes.
+    struct LibraryCloser {
+        void operator()(void* library) const;
+    };
+    std::unique_ptr<void, LibraryCloser> Library;
     std::int32_t HeldNotes[129] = {};
     std::int32_t HeldVelocities[129] = {};
     // Key range captured while Ctrl is held; -1: none.

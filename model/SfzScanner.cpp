@@ -1,5 +1,7 @@
 #include "model/SfzScanner.h"
 
+#include "platform/core/UniqueFd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -121,7 +123,8 @@ SfzFileText PrepareSfzFileText(std::string_view bytes) {
 bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& reason) {
     SfzFileTextPreparer preparer;
     // Without O_NONBLOCK a named pipe would hold the open until something writes to it.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int fd = file.Get();
     if (fd < 0) {
         reason = std::strerror(errno);
         text = preparer.Finish();
@@ -133,7 +136,6 @@ bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& re
         reason = !known                  ? std::strerror(errno)
                  : S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
                                          : "Not a regular file";
-        close(fd);
         text = preparer.Finish();
         return false;
     }
@@ -152,7 +154,6 @@ bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& re
         if (got == 0 || !preparer.Add(std::string_view(chunk.data(), static_cast<size_t>(got))))
             break;
     }
-    close(fd);
     text = preparer.Finish();
     return ok;
 }

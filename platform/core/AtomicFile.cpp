@@ -59,11 +59,9 @@ std::string FolderOf(const std::string& target) {
 }
 
 void SyncFolder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    const UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd)
+        fsync(fd.Get());
 }
 
 } // namespace
@@ -79,7 +77,7 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::string_view by
 
 AtomicFileBatch::~AtomicFileBatch() {
     for (Staged& file : Files) {
-        close(file.Fd);
+        file.Fd.Close();
         unlink(file.Temporary.c_str());
     }
 }
@@ -93,30 +91,32 @@ FileWriteResult AtomicFileBatch::Add(const std::string& path, std::string_view b
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         return Failure(EISDIR);
+    // Made room for first, the file once written is staged without a step that can throw.
+    Files.reserve(Files.size() + 1);
 
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    UniqueFd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         temporary = TemporaryName(target);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  exists ? S_IRUSR | S_IWUSR : newFileMode);
-        if (fd < 0 && errno != EEXIST)
+        fd = UniqueFd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           exists ? S_IRUSR | S_IWUSR : newFileMode));
+        if (!fd && errno != EEXIST)
             return Failure(errno);
     }
-    if (fd < 0)
+    if (!fd)
         return Failure(EEXIST);
 
     if (exists)
-        fchmod(fd, existing.st_mode & 07777); // best effort, as for any new file
-    if (!WriteAll(fd, bytes)) {
+        fchmod(fd.Get(), existing.st_mode & 07777); // best effort, as for any new file
+    if (!WriteAll(fd.Get(), bytes)) {
         const int error = errno;
-        close(fd);
+        fd.Close();
         unlink(temporary.c_str());
         return Failure(error);
     }
     // Only starts the write-back; a failure of it shows in the commit's fsync.
-    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    Files.push_back({target, temporary, fd});
+    sync_file_range(fd.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    Files.push_back({target, std::move(temporary), std::move(fd)});
     return {true, {}};
 }
 
@@ -124,11 +124,10 @@ std::vector<FileWriteResult> AtomicFileBatch::Commit() {
     std::vector<int> errors(Files.size(), 0);
     // Every file reaches the disk before any name is replaced.
     for (size_t i = 0; i < Files.size(); ++i) {
-        if (fsync(Files[i].Fd) != 0)
+        if (fsync(Files[i].Fd.Get()) != 0)
             errors[i] = errno;
-        if (close(Files[i].Fd) != 0 && errors[i] == 0)
+        if (!Files[i].Fd.Close() && errors[i] == 0)
             errors[i] = errno;
-        Files[i].Fd = -1;
     }
     std::vector<FileWriteResult> results;
     std::vector<std::string> folders;

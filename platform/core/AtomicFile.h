@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -44,7 +46,7 @@ private:
     struct Staged {
         std::string Target;
         std::string Temporary;
-        int Fd = -1;
+        UniqueFd Fd;
     };
     std::vector<Staged> Files;
 };

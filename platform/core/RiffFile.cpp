@@ -66,39 +66,35 @@ bool RiffFileSource::Open(const std::string& path) {
     Close();
     Failure.clear();
     // Without O_NONBLOCK a named pipe would hold the open until something writes to it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) {
         Failure = std::strerror(errno);
         return false;
     }
     struct stat st {};
     int error = 0;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.Get(), &st) != 0)
         error = errno;
     else if (!S_ISREG(st.st_mode))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     if (error != 0) {
-        ::close(fd);
+        fd.Close();
         Failure = error == EINVAL ? "Not a regular file" : std::strerror(error);
         errno = error;
         return false;
     }
-    Fd = fd;
+    Fd = std::move(fd);
     Length = static_cast<uint64_t>(st.st_size);
     return true;
 }
 
 bool RiffFileSource::Close() {
-    if (Fd < 0)
-        return true;
-    int fd = Fd;
-    Fd = -1;
     Length = 0;
-    return ::close(fd) == 0;
+    return Fd.Close();
 }
 
 int64_t RiffFileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
-    if (Fd < 0) {
+    if (!Fd) {
         errno = EBADF;
         return -1;
     }
@@ -106,7 +102,7 @@ int64_t RiffFileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
         return 0;
     count = std::min<uint64_t>(count, Length - offset);
     for (;;) {
-        ssize_t got = ::pread(Fd, buffer, count, static_cast<off_t>(offset));
+        ssize_t got = ::pread(Fd.Get(), buffer, count, static_cast<off_t>(offset));
         if (got >= 0)
             return got;
         if (errno != EINTR)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,7 +74,7 @@ public:
     int64_t ReadAt(uint64_t offset, void* buffer, size_t count) override;
 
 private:
-    int Fd = -1;
+    UniqueFd Fd;
     uint64_t Length = 0;
     std::string Failure;
 };
