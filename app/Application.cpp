@@ -52,9 +52,9 @@ void CreateForms() {
     HelpForm = new THelpForm(Form1);
     Form3 = new TForm3(Form1);
     Comments = new TComments(Form1);
-    Form5 = new TForm5(Form1);
+    Form5 = new TForm5(Form1, Form1);
     Form6 = new TForm6(Form1);
-    Tools = new TTools(Form1);
+    Tools = new TTools(Form1, Form1);
     Form7 = new TForm7(Form1);
     UrlForm = new TUrlForm(Form1);
     EasySf2Form = new TEasySf2Form(Form1);

@@ -180,6 +180,17 @@ TForm1::~TForm1() {
         Form1 = nullptr;
 }
 
+AuditionSettings TForm1::GetAuditionSettings() const {
+    return {MidiInName, WaveOutName, PlayerPath, Auditioning};
+}
+
+void TForm1::SetAuditionSettings(const AuditionSettings& settings) {
+    MidiInName = settings.MidiInName;
+    WaveOutName = settings.WaveOutName;
+    PlayerPath = settings.PlayerPath;
+    Auditioning = settings.Auditioning;
+}
+
 // --- layout ---
 
 void TForm1::CreateToolBar() {

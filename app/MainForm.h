@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowLink.h"
 #include "app/core/FileData.h"
 #include "model/ValueCell.h"
 #include "platform/core/Dialogs.h"
@@ -41,7 +42,7 @@ extern const char* const MainTitle;        // the caption while the document has
 
 // The main window: the region grid, the sample list, the comments and the player's page, with
 // the menus, toolbar and timers that drive them.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public MainWindowLink {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -49,7 +50,14 @@ public:
 
     // The message boxes and file dialogs; tests put scripted ones in. Not owned.
     void SetDialogs(Dialogs* dialogs) { Ask = dialogs; }
-    Dialogs* GetDialogs() const { return Ask; }
+    Dialogs* GetDialogs() const override { return Ask; }
+
+    // --- what the other windows use ---
+    SfzInstrument* CurrentDocument() const override { return Document.get(); }
+    AuditionSettings GetAuditionSettings() const override;
+    void SetAuditionSettings(const AuditionSettings& settings) override;
+    std::int32_t GetGrouping() const override { return Grouping; }
+    void SetGrouping(std::int32_t grouping) override { Grouping = grouping; }
     // The program's arguments after its own name, as the start-up sequence reads them.
     void SetArguments(std::vector<std::string> arguments) { Arguments = std::move(arguments); }
     bool Started() const { return StartupDone; }
@@ -224,7 +232,7 @@ public:
     void ImportClick();
     void AddSampleClick();
     bool LoadSfzFile(const std::string& path, bool quiet);
-    void RefreshView();
+    void RefreshView() override;
     void RestartAudio();
     // Stops and deletes the audio thread, or keeps it when its body will not end; no thread is
     // current afterwards.
@@ -313,7 +321,7 @@ public:
     // that read or rebuild the document call it before they change anything (a rebuild alone
     // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
     // document.
-    void CommitCellEdits();
+    void CommitCellEdits() override;
     // The grid's rows were built from the current document (not from an earlier one).
     bool GridShowsDocument() const;
     // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
@@ -342,7 +350,7 @@ public:
 
     // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
     // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.
-    void UndoGroup(bool open);
+    void UndoGroup(bool open) override;
 
     // --- help window, comments page and links ---
     // Fills the help window; a hidden one is placed at (x, y) on the screen, kept inside the

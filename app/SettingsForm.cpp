@@ -1,6 +1,5 @@
 #include "app/SettingsForm.h"
 
-#include "app/MainForm.h"
 #include "platform/core/Text.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
@@ -38,7 +37,7 @@ void SelectLastEqual(QComboBox* list, const std::string& name) {
 
 } // namespace
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(MainWindowLink* main, QWidget* parent) : QDialog(parent), Main(main) {
     setWindowTitle(QStringLiteral("Settings"));
     KeepAbove(*this);
     auto* column = new QVBoxLayout(this);
@@ -91,7 +90,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
 }
 
 Dialogs* TForm5::Ask() const {
-    return Form1 ? Form1->GetDialogs() : nullptr;
+    return Main ? Main->GetDialogs() : nullptr;
 }
 
 void TForm5::showEvent(QShowEvent* event) {
@@ -101,7 +100,7 @@ void TForm5::showEvent(QShowEvent* event) {
 
 void TForm5::FormShow() {
     ResultGiven = false;
-    if (!Form1)
+    if (!Main)
         return;
     if (!ShownBefore) {
         // A list selects its first item when filled; until a name matches, nothing is.
@@ -109,12 +108,13 @@ void TForm5::FormShow() {
         WaveOut->setCurrentIndex(-1);
         ShownBefore = true;
     }
-    SfzPath->setText(ToQt(Trim(Form1->PlayerPath)));
-    NoAuditioning->setChecked(!Form1->Auditioning);
-    SelectLastEqual(MidiIn, Form1->MidiInName);
-    SelectLastEqual(WaveOut, Form1->WaveOutName);
+    const AuditionSettings settings = Main->GetAuditionSettings();
+    SfzPath->setText(ToQt(Trim(settings.PlayerPath)));
+    NoAuditioning->setChecked(!settings.Auditioning);
+    SelectLastEqual(MidiIn, settings.MidiInName);
+    SelectLastEqual(WaveOut, settings.WaveOutName);
     NoAuditioningClick();
-    switch (Form1->Grouping) {
+    switch (Main->GetGrouping()) {
     case 0:
         GroupsNone->setChecked(true);
         break;
@@ -137,7 +137,7 @@ void TForm5::NoAuditioningClick() {
 }
 
 void TForm5::Button1Click() {
-    if (!Form1)
+    if (!Main)
         return;
     const std::string audio = SelectedText(WaveOut);
     const std::string path = Trim(FromQt(SfzPath->text()));
@@ -149,16 +149,13 @@ void TForm5::Button1Click() {
                          DialogButtons::Ok);
         return;
     }
-    Form1->MidiInName = SelectedText(MidiIn);
-    Form1->WaveOutName = audio;
-    Form1->PlayerPath = path;
-    Form1->Auditioning = !NoAuditioning->isChecked();
+    Main->SetAuditionSettings({SelectedText(MidiIn), audio, path, !NoAuditioning->isChecked()});
     if (GroupsNone->isChecked())
-        Form1->Grouping = 0;
+        Main->SetGrouping(0);
     else if (GroupsOne->isChecked())
-        Form1->Grouping = 1;
+        Main->SetGrouping(1);
     else if (GroupsMult->isChecked())
-        Form1->Grouping = 2;
+        Main->SetGrouping(2);
     accept();
 }
 

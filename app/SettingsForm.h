@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowLink.h"
 #include "platform/core/Dialogs.h"
 
 #include <QDialog>
@@ -12,10 +13,12 @@ class QPushButton;
 class QRadioButton;
 
 // The settings dialog: the devices and the player library for auditioning, and the grouping of
-// opcodes on saving. It edits the main window's fields; shown modally only.
+// opcodes on saving. It edits the main window's settings; shown modally only.
 class TForm5 : public QDialog {
 public:
-    explicit TForm5(QWidget* parent = nullptr);
+    // main: the window whose settings it edits (not owned; may be null: the dialog then edits
+    // nothing).
+    explicit TForm5(MainWindowLink* main, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* MidiIn = nullptr;  // MIDI input names, an empty first item
@@ -31,7 +34,7 @@ public:
     QPushButton* Button1 = nullptr; // "Done"
     FileDialogRequest OpenDialog1;
 
-    // Fills the controls from the main window's fields; runs each time the dialog opens.
+    // Fills the controls from the main window's settings; runs each time the dialog opens.
     void FormShow();
     // Checks the entries and copies them back to the main window, then ends with OK.
     void Button1Click();
@@ -50,6 +53,7 @@ protected:
 
 private:
     Dialogs* Ask() const;
+    MainWindowLink* Main;
     bool ResultGiven = false;
     bool ShownBefore = false;
 };

@@ -1,9 +1,9 @@
 #include "app/ToolsForm.h"
 
-#include "app/MainForm.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
 #include "model/ValueCodec.h"
+#include "platform/core/Dialogs.h"
 #include "platform/core/ObjectHolder.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
@@ -130,7 +130,8 @@ std::string VelocityText(const std::string& text) {
 
 } // namespace
 
-TTools::TTools(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TTools::TTools(MainWindowLink* main, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), Main(main) {
     setWindowTitle(QStringLiteral("Region Tools"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -321,7 +322,7 @@ void TTools::FormShow() {
 }
 
 void TTools::FormActivate() {
-    const SfzInstrument* document = Form1 ? Form1->Document.get() : nullptr;
+    const SfzInstrument* document = Main ? Main->CurrentDocument() : nullptr;
     if (document && document->AnySelected()) {
         ApplySel->setEnabled(true);
         SelectedRegions->setEnabled(true);
@@ -481,14 +482,15 @@ void TTools::UpdateDescription() {
 }
 
 bool TTools::Refuse(const char* text, QWidget* focus) {
-    if (Dialogs* dialogs = Form1 ? Form1->GetDialogs() : nullptr)
+    if (Dialogs* dialogs = Main ? Main->GetDialogs() : nullptr)
         dialogs->Message(DialogKind::Plain, text, DialogButtons::Ok);
     focus->setFocus();
     return false;
 }
 
 void TTools::DoitClick() {
-    if (!Form1 || !Form1->Document)
+    SfzInstrument* document = Main ? Main->CurrentDocument() : nullptr;
+    if (!document)
         return;
     if (Action != SpreadTag && Def && Def->Kind != "sample" && !Value.empty() && !IsNumber(Value)) {
         if (Def->IsNote && !IsNoteName(Value)) {
@@ -504,17 +506,18 @@ void TTools::DoitClick() {
         Refuse("Please enter a number", GroupEdit);
         return;
     }
-    Form1->CommitCellEdits();
-    Form1->UndoGroup(true);
-    Form1->Document->ApplyTool(Def, Action, Value, Scope == SelectedScope);
-    Form1->RefreshView();
-    Form1->UndoGroup(false);
+    Main->CommitCellEdits();
+    Main->UndoGroup(true);
+    document->ApplyTool(Def, Action, Value, Scope == SelectedScope);
+    Main->RefreshView();
+    Main->UndoGroup(false);
 }
 
 // --- the Samples page ---
 
 void TTools::OkClick() {
-    if (!Form1 || !Form1->Document)
+    SfzInstrument* document = Main ? Main->CurrentDocument() : nullptr;
+    if (!document)
         return;
     for (QLineEdit* edit : {LoVel, HiVel}) {
         const std::string text = BlankControls(FromQt(edit->text()));
@@ -528,9 +531,8 @@ void TTools::OkClick() {
                        : SpreadUpward->isChecked()  ? "upward"
                                                     : nullptr;
     const bool selectedOnly = SelectedRegions->isChecked();
-    Form1->CommitCellEdits();
-    SfzInstrument* document = Form1->Document.get();
-    Form1->UndoGroup(true);
+    Main->CommitCellEdits();
+    Main->UndoGroup(true);
     if (word)
         document->ApplyTool(FindParamDef("lokey"), SpreadTag, word, selectedOnly);
     // A second pass lets both values reach their targets when the old partner value limited
@@ -541,8 +543,8 @@ void TTools::OkClick() {
         for (auto [text, name] : {std::pair{&lo, "lovel"}, std::pair{&hi, "hivel"}})
             if (!text->empty())
                 document->ApplyTool(FindParamDef(name), SetTag, *text, selectedOnly);
-    Form1->RefreshView();
-    Form1->UndoGroup(false);
+    Main->RefreshView();
+    Main->UndoGroup(false);
     if (!KeepOpen)
         close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MainWindowLink.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -23,7 +25,9 @@ class StringList;
 // top of the main window. GUI thread only.
 class TTools : public QWidget {
 public:
-    explicit TTools(QWidget* parent = nullptr);
+    // main: the window whose document it changes (not owned; may be null: the tools then change
+    // nothing).
+    explicit TTools(MainWindowLink* main, QWidget* parent = nullptr);
     ~TTools() override;
 
     enum ActionTag : int32_t {
@@ -113,6 +117,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    MainWindowLink* Main;
     void CreateSamplesPage();
     void CreateAdvancedPage();
     // Shows a plain message and gives the focus to the edit; false, so callers can return it.
