@@ -244,6 +244,7 @@ void TForm1::CreatePages() {
     auto* regionLayout = new QVBoxLayout(RegionTab);
     regionLayout->setContentsMargins(0, 0, 0, 0);
     RegionView = new GridView(RegionTab);
+    RegionView->setObjectName(QStringLiteral("RegionView"));
     RegionView->setPalette([this] {
         QPalette white = palette();
         white.setColor(QPalette::Base, Qt::white);

@@ -66,8 +66,217 @@ signals:
     // The window has closed through the shut-down sequence: the program ends.
     void Closed();
 
+    // The window's operations: its menus, timers and events run them, and so do its tests. Its
+    // widgets and state are its own (below).
 public:
-    // --- state shared with the other windows ---
+    // --- start-up and shut-down ---
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    void FormActivate();
+    void FormResize();
+    void Exit1Click();
+    void AppHint();
+
+    // --- handlers that need no document ---
+    void HideInputControls();
+    void Hints1Click();
+    void InputControls1Click();
+    void AutoReloadClick();
+    void MainTabClick();
+    void KeyboardClick();
+    void RegionToolsClick();
+    void Settings1Click();
+    void Notenumbers1Click();
+    void Notesharps1Click();
+    void Noteflats1Click();
+    void InstrumentListClick();
+    void Timer1Timer();
+    void RegionViewTopLeftChanged();
+    void RegionViewDblClick();
+    void RegionViewMouseUp(Qt::MouseButton button);
+
+    // --- handlers of the current document; their bodies come with the document model ---
+    void AddInstClick();
+    void OpenFileClick();
+    void Reopen1Click();
+    void recent0Click(int index);
+    void Save1Click();
+    void SaveAs1Click();
+    void ImportClick();
+    void AddSampleClick();
+    bool LoadSfzFile(const std::string& path, bool quiet);
+    void RefreshView() override;
+    void RestartAudio();
+    // Stops and deletes the audio thread, or keeps it when its body will not end; no thread is
+    // current afterwards.
+    void StopAudio();
+    void SfzPanelEnter();
+    void SfzPanelExit();
+    void Edit1Click();
+    void Undo1Click();
+    void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    void AddRegionClick();
+    void OtherOpcodeClick();
+    void OpcodeMenuClick(QAction* item);
+    void PreviewClick();
+    void About1Click();
+    void Help1Click();
+    void FileHelp1Click();
+    void MoreHelp1Click();
+    void Template1Click();
+    void Create1Click();
+    void Apply2Click();
+    // Steps the value of one cell by delta stored units (journalled), then redraws the cell.
+    void StepCellValue(int column, int row, std::int32_t delta);
+    void Increment1Click(QAction* sender);
+    void Decrement1Click(QAction* sender);
+    void EscapeClick();
+    void FileTimerTimer();
+    void MidiTimerTimer();
+    void VolumeChange();
+    void LogChange();
+    void CommentMemoChange();
+    void SampleViewDblClick();
+    void RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelRect& rect,
+                            GridDrawState state);
+    void RegionViewSelectCell(int col, int row, bool& canSelect);
+    void RegionViewGetEditText(int col, int row, std::string& value);
+    void RegionViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void RegionViewMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void RegionViewKeyDown(int& key, Qt::KeyboardModifiers shift, bool autoRepeat);
+    void RegionViewKeyUp(int& key, Qt::KeyboardModifiers shift);
+    void TrackBar1Change();
+    void ComboBox1Change();
+    void SpecialGridSetEditText(int col, int row, const std::string& value);
+    void CommentTabEnter();
+    void RegionTabShow();
+    void RegionTabHide();
+    void RegionTabExit();
+
+    // --- SoundFont import (MainFormImport.cpp) ---
+    // Writes the document's pending samples as WAV files into the folder of its file; a step of
+    // saving, after the user agreed to "Save samples".
+    void SaveSamples(SfzInstrument& document);
+    // The steps of saving after the file is written: when samples wait for extraction, the
+    // question "Save samples" and SaveSamples on Yes; then the log pane is shown when it holds
+    // any line.
+    void SaveSamplesStep(SfzInstrument& document);
+
+    // --- file watch, preview and templates (MainFormWatch.cpp, MainFormTemplates.cpp) ---
+    // Writes the document to "~" + its file name beside it and hands that copy to the player.
+    void PreviewNow();
+    std::string PreviewPathFor(const std::string& documentPath) const;
+    bool IsOwnPreviewCopy(const std::string& path) const;
+    void DeletePreviewCopy(const std::string& path);
+    void keywordClick(QAction* sender);
+    void CheckTemplatesFile();
+    void CheckDocumentFile();
+    void WriteTemplatesFile(); // grouping 0, then the watch's record of the file is renewed
+    // Moves a templates file found beside the program into TemplatesFolder, unless one is there
+    // already; when it cannot go there, the templates stay beside the program for this run.
+    void MoveTemplatesFile();
+    SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
+    // --- region grid (MainFormGrid.cpp) ---
+    // Commits text typed or pasted into the grid that no paint has committed yet: closes the
+    // cell editor, then commits the cursor cell and the visible cells, as a paint would. Commands
+    // that read or rebuild the document call it before they change anything (a rebuild alone
+    // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
+    // document.
+    void CommitCellEdits() override;
+    // The grid's rows were built from the current document (not from an earlier one).
+    bool GridShowsDocument() const;
+    // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
+    // next column, -1 in the previous one, else 0.
+    int DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
+                      const QColor& textColour);
+    void DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect);
+    void DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect);
+    void SortByColumn(int col);
+    void UpdateRecentFiles(); // the document's path at the top of RecentFiles
+    void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
+
+    // --- document files (MainFormFiles.cpp) ---
+    // The common save steps, into path (the document's own file, or another for Save As): the
+    // document takes path as its file once it is written there. False when the file could not
+    // be written (the user was told); the document is then as it was.
+    bool SaveInstrument(SfzInstrument& document, const std::string& path);
+    // Deletes the current document and makes a new empty one current.
+    void ReplaceDocument();
+    // Reads the document's file again into a new document that keeps the sort settings.
+    void ReloadDocument();
+    // Opens the file as a new document; folder is where the next Open starts.
+    void OpenDocument(const std::string& path, const std::string& folder);
+    // What every open ends with: automatic preview, the player, Reopen.
+    void FinishOpen();
+
+    // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
+    // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.
+    void UndoGroup(bool open) override;
+
+    // --- help window, comments page and links ---
+    // Fills the help window; a hidden one is placed at (x, y) on the screen, kept inside the
+    // main window's right and bottom edges, and shown. The main window keeps the focus.
+    void ShowHelp(const std::string& text, int x, int y);
+    // Puts the file comment into CommentMemo without it counting as an edit of the comment.
+    void SetCommentMemoText(const std::string& comment);
+
+    // --- auditioning (MainFormAudition.cpp) ---
+    // The gain of a Volume position 0..1000: 10^((position - 1000) / 600), fading to 0 below 100.
+    static float VolumeGain(int position);
+    // F5-F8 in the grid or its input controls play the cursor row's region; key auto-repeat
+    // presses are ignored.
+    void AuditionKeyDown(int key, bool autoRepeat);
+    // Sends the note-off of the note held by F5-F8 or the keyboard window.
+    void ReleaseHeldNote();
+    // The player built with the editor: "sfz.dll" beside the program, else the one in the build
+    // tree the editor was built in; "" when neither is a file.
+    static std::string BuiltPlayerPath(const std::string& programFolder);
+    // Start-up: a player path left empty gets the built player; with auditioning on, an audio
+    // output never chosen gets the first one that opens, and on a first run the MIDI input too.
+    void OfferAuditionDefaults(const std::vector<std::string>& midiInputs,
+                               const std::vector<std::string>& audioOutputs);
+    // Routes the input controls' keys and the Regions page's focus to the audition handlers.
+    void ConnectAuditionControls();
+    // Lets the window go: frees the stuck threads that have ended by now (the others stay loaded
+    // until exit) and stops following the focus.
+    void EndAuditionControls();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreatePages();
+    void CreateMenus();
+    void CreatePopups();
+    void BuildOpcodesMenu();
+    void ApplySettings();
+    void StoreSettings();
+    void OpenFromCommandLine();
+    // A key on its way to the window's shortcuts: true when the focused widget keeps it.
+    bool TakeShortcutKey(QWidget* receiver, QKeyEvent& key);
+    void ConnectCommentPage();
+
+    std::unique_ptr<Dialogs> OwnDialogs;
+    Dialogs* Ask = nullptr;
+    std::vector<std::string> Arguments;
+    bool ShowHints = true;
+    bool StartupQueued = false;
+    bool StartupDone = false;
+    bool ClosingDone = false;
+    bool LogCopyQueued = false; // the log's clipboard copy waits for the next event-loop turn
+    void LogLinesChange();
+
+    // --- state ---
     std::unique_ptr<SfzInstrument> Document;          // null only until the start-up sequence
     std::unique_ptr<SfzInstrument> TemplatesDocument; // the templates file's regions
     StringList Settings;
@@ -195,222 +404,30 @@ public:
     QTimer* FileTimer = nullptr;
     QTimer* MidiTimer = nullptr;
 
-    // --- start-up and shut-down ---
-    void FormShow();
-    void FormCloseQuery(bool& canClose);
-    void FormClose();
-    void FormActivate();
-    void FormResize();
-    void Exit1Click();
-    void AppHint();
-
-    // --- handlers that need no document ---
-    void HideInputControls();
-    void Hints1Click();
-    void InputControls1Click();
-    void AutoReloadClick();
-    void MainTabClick();
-    void KeyboardClick();
-    void RegionToolsClick();
-    void Settings1Click();
-    void Notenumbers1Click();
-    void Notesharps1Click();
-    void Noteflats1Click();
-    void InstrumentListClick();
-    void Timer1Timer();
-    void RegionViewTopLeftChanged();
-    void RegionViewDblClick();
-    void RegionViewMouseUp(Qt::MouseButton button);
-
-    // --- handlers of the current document; their bodies come with the document model ---
-    void AddInstClick();
-    void OpenFileClick();
-    void Reopen1Click();
-    void recent0Click(int index);
-    void Save1Click();
-    void SaveAs1Click();
-    void ImportClick();
-    void AddSampleClick();
-    bool LoadSfzFile(const std::string& path, bool quiet);
-    void RefreshView() override;
-    void RestartAudio();
-    // Stops and deletes the audio thread, or keeps it when its body will not end; no thread is
-    // current afterwards.
-    void StopAudio();
-    void SfzPanelEnter();
-    void SfzPanelExit();
-    void Edit1Click();
-    void Undo1Click();
-    void Redo1Click();
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void Delete1Click();
-    void SelectAll1Click();
-    void AddRegionClick();
-    void OtherOpcodeClick();
-    void OpcodeMenuClick(QAction* item);
-    void PreviewClick();
-    void About1Click();
-    void Help1Click();
-    void FileHelp1Click();
-    void MoreHelp1Click();
-    void Template1Click();
-    void Create1Click();
-    void Apply2Click();
-    // Steps the value of one cell by delta stored units (journalled), then redraws the cell.
-    void StepCellValue(int column, int row, std::int32_t delta);
-    void Increment1Click(QAction* sender);
-    void Decrement1Click(QAction* sender);
-    void EscapeClick();
-    void FileTimerTimer();
-    void MidiTimerTimer();
-    void VolumeChange();
-    void LogChange();
-    void CommentMemoChange();
-    void SampleViewDblClick();
-    void RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelRect& rect,
-                            GridDrawState state);
-    void RegionViewSelectCell(int col, int row, bool& canSelect);
-    void RegionViewGetEditText(int col, int row, std::string& value);
-    void RegionViewMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void RegionViewMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void RegionViewKeyDown(int& key, Qt::KeyboardModifiers shift, bool autoRepeat);
-    void RegionViewKeyUp(int& key, Qt::KeyboardModifiers shift);
-    void TrackBar1Change();
-    void ComboBox1Change();
-    void SpecialGridSetEditText(int col, int row, const std::string& value);
-    void CommentTabEnter();
-    void RegionTabShow();
-    void RegionTabHide();
-    void RegionTabExit();
-
-    // --- SoundFont import (MainFormImport.cpp) ---
     LogPane LogLines; // the lines Log shows; the SoundFont reader and extraction append to them
-    // Writes the document's pending samples as WAV files into the folder of its file; a step of
-    // saving, after the user agreed to "Save samples".
-    void SaveSamples(SfzInstrument& document);
-    // The steps of saving after the file is written: when samples wait for extraction, the
-    // question "Save samples" and SaveSamples on Yes; then the log pane is shown when it holds
-    // any line.
-    void SaveSamplesStep(SfzInstrument& document);
     // Above 0 while a load, a save, an import, a paste or a preview runs: handlers of timers and
     // activation that fire inside their message boxes do nothing then.
     std::int32_t BusyDepth = 0;
-
-    // --- file watch, preview and templates (MainFormWatch.cpp, MainFormTemplates.cpp) ---
-    // Writes the document to "~" + its file name beside it and hands that copy to the player.
-    void PreviewNow();
     // The preview copies this run wrote: the only files a preview overwrites or deletes, and
     // never while one is the current document's file.
     std::unordered_set<std::string> PreviewCopies;
-    std::string PreviewPathFor(const std::string& documentPath) const;
-    bool IsOwnPreviewCopy(const std::string& path) const;
-    void DeletePreviewCopy(const std::string& path);
-    void keywordClick(QAction* sender);
-    void CheckTemplatesFile();
-    void CheckDocumentFile();
-    void WriteTemplatesFile(); // grouping 0, then the watch's record of the file is renewed
-    // Moves a templates file found beside the program into TemplatesFolder, unless one is there
-    // already; when it cannot go there, the templates stay beside the program for this run.
-    void MoveTemplatesFile();
-    SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
-    // --- region grid (MainFormGrid.cpp) ---
-    // Commits text typed or pasted into the grid that no paint has committed yet: closes the
-    // cell editor, then commits the cursor cell and the visible cells, as a paint would. Commands
-    // that read or rebuild the document call it before they change anything (a rebuild alone
-    // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
-    // document.
-    void CommitCellEdits() override;
-    // The grid's rows were built from the current document (not from an earlier one).
-    bool GridShowsDocument() const;
-    // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
-    // next column, -1 in the previous one, else 0.
-    int DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
-                      const QColor& textColour);
-    void DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect);
-    void DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect);
-    void SortByColumn(int col);
-    void UpdateRecentFiles(); // the document's path at the top of RecentFiles
-    void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
-
-    // --- document files (MainFormFiles.cpp) ---
-    // The common save steps, into path (the document's own file, or another for Save As): the
-    // document takes path as its file once it is written there. False when the file could not
-    // be written (the user was told); the document is then as it was.
-    bool SaveInstrument(SfzInstrument& document, const std::string& path);
-    // Deletes the current document and makes a new empty one current.
-    void ReplaceDocument();
-    // Reads the document's file again into a new document that keeps the sort settings.
-    void ReloadDocument();
-    // Opens the file as a new document; folder is where the next Open starts.
-    void OpenDocument(const std::string& path, const std::string& folder);
-    // What every open ends with: automatic preview, the player, Reopen.
-    void FinishOpen();
-
-    // --- undo groups: one Undo or Redo takes a whole command back or repeats it ---
-    // Records GroupMarker going 0 to 1 (open) or 1 to 0 (close) into the document's journal.
-    void UndoGroup(bool open) override;
-
-    // --- help window, comments page and links ---
-    // Fills the help window; a hidden one is placed at (x, y) on the screen, kept inside the
-    // main window's right and bottom edges, and shown. The main window keeps the focus.
-    void ShowHelp(const std::string& text, int x, int y);
-    // Puts the file comment into CommentMemo without it counting as an edit of the comment.
-    void SetCommentMemoText(const std::string& comment);
-
-    // --- auditioning (MainFormAudition.cpp) ---
-    // The gain of a Volume position 0..1000: 10^((position - 1000) / 600), fading to 0 below 100.
-    static float VolumeGain(int position);
-    // F5-F8 in the grid or its input controls play the cursor row's region; key auto-repeat
-    // presses are ignored.
-    void AuditionKeyDown(int key, bool autoRepeat);
-    // Sends the note-off of the note held by F5-F8 or the keyboard window.
-    void ReleaseHeldNote();
-    // The player built with the editor: "sfz.dll" beside the program, else the one in the build
-    // tree the editor was built in; "" when neither is a file.
-    static std::string BuiltPlayerPath(const std::string& programFolder);
-    // Start-up: a player path left empty gets the built player; with auditioning on, an audio
-    // output never chosen gets the first one that opens, and on a first run the MIDI input too.
-    void OfferAuditionDefaults(const std::vector<std::string>& midiInputs,
-                               const std::vector<std::string>& audioOutputs);
     // Audio threads whose body would not end when stopped: kept, with their library, until the
     // window goes.
     std::vector<AudioThread*> StuckAudioThreads;
-    // Routes the input controls' keys and the Regions page's focus to the audition handlers.
-    void ConnectAuditionControls();
-    // Lets the window go: frees the stuck threads that have ended by now (the others stay loaded
-    // until exit) and stops following the focus.
-    void EndAuditionControls();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateToolBar();
-    void CreatePages();
-    void CreateMenus();
-    void CreatePopups();
-    void BuildOpcodesMenu();
-    void ApplySettings();
-    void StoreSettings();
-    void OpenFromCommandLine();
-    // A key on its way to the window's shortcuts: true when the focused widget keeps it.
-    bool TakeShortcutKey(QWidget* receiver, QKeyEvent& key);
-    void ConnectCommentPage();
-
-    std::unique_ptr<Dialogs> OwnDialogs;
-    Dialogs* Ask = nullptr;
-    std::vector<std::string> Arguments;
-    bool ShowHints = true;
-    bool StartupQueued = false;
-    bool StartupDone = false;
-    bool ClosingDone = false;
-    bool LogCopyQueued = false; // the log's clipboard copy waits for the next event-loop turn
-    void LogLinesChange();
+    // The editor's tests look at the window's widgets and state.
+    friend class tst_AuditionControls;
+    friend class tst_CommentsPage;
+    friend class tst_EditCommands;
+    friend class tst_HelpWindow;
+    friend class tst_Import;
+    friend class tst_MainForm;
+    friend class tst_MainWindow;
+    friend class tst_PlayerEditorPage;
+    friend class tst_SettingsDialog;
+    friend class tst_Tools;
+    friend class tst_Watch;
+    friend class EditorFixture;
 };
 
 // Raises a busy depth for its lifetime.

@@ -37,6 +37,11 @@ QApplication& Application() {
     return *application;
 }
 
+// The region grid: the window keeps its widgets to itself, so it is found by its name.
+GridView& RegionView() {
+    return *Form1->findChild<GridView*>(QStringLiteral("RegionView"));
+}
+
 // The window, shown, and an instrument's folder with its samples.
 class Window {
 public:
@@ -62,7 +67,7 @@ public:
     }
     static void Paint() {
         QCoreApplication::processEvents();
-        Form1->RegionView->viewport()->repaint();
+        RegionView().viewport()->repaint();
     }
     const std::string& File() const { return Folder.File(); }
 
@@ -107,7 +112,7 @@ void Open(benchmark::State& state) {
         state.PauseTiming();
         window.Restart();
         Form1->ReplaceDocument();
-        SfzInstrument& document = *Form1->Document;
+        SfzInstrument& document = *Form1->CurrentDocument();
         document.ShortName = "window.sfz";
         document.FullPath = window.File();
         document.HasFile = 1;
@@ -181,7 +186,7 @@ void Refresh(benchmark::State& state) {
 void CellEdit(benchmark::State& state) {
     Window window(static_cast<int>(state.range(0)));
     window.Open();
-    GridView& view = *Form1->RegionView;
+    GridView& view = RegionView();
     const int col = FindParamDef("tune")->Column;
     int n = 0;
     for (auto _ : state)

@@ -75,10 +75,10 @@ std::vector<SfzRegion*> ActiveRegions(const SfzInstrument& document) {
     return regions;
 }
 
-QStringList Keywords() {
+QStringList Keywords(const StringList& keywords) {
     QStringList list;
-    for (int i = 0; i < Form1->TemplateKeywords.Count(); ++i)
-        list << QString::fromStdString(Form1->TemplateKeywords[i]);
+    for (int i = 0; i < keywords.Count(); ++i)
+        list << QString::fromStdString(keywords[i]);
     return list;
 }
 
@@ -145,6 +145,7 @@ private slots:
 private:
     std::string Path(const std::string& name) const { return Files->Path + "/" + name; }
     std::string TemplatesPath() const { return Form1->TemplatesFolder + TemplatesFileName; }
+    QStringList Keywords() const { return ::Keywords(Form1->TemplateKeywords); }
     // Opens a file the way the File menu does.
     void Open(const std::string& path);
     // Makes a document with a file from text, without reading the file.
