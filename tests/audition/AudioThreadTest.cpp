@@ -1,6 +1,7 @@
 #include "audition/AudioThread.h"
 #include "tests/audition/RecordingPlugin.h"
 #include "tests/audition/ThrowingPlugin.h"
+#include "tests/support/TempFolder.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -76,20 +77,17 @@ struct Rejection {
     bool identifySent;
 };
 
-std::string TextFile() {
-    std::string path = std::filesystem::temp_directory_path() / "zumar-not-a-library.so";
-    std::ofstream(path) << "not a library\n";
-    return path;
-}
-
 TEST_F(AudioThreadTest, RejectedLibrariesAreNeverOpened) {
+    const TempFolder folder;
+    const std::string textFile = folder.File("not-a-library.so");
+    WriteFile(textFile, "not a library\n");
     const Rejection cases[] = {
         {"empty path", [](RecordingPluginState&) {}, "", false},
         {"relative path", [](RecordingPluginState&) {},
          std::filesystem::path(RECORDING_PLUGIN).filename(), false},
         {"missing file", [](RecordingPluginState&) {}, "/nonexistent/sfz.dll", false},
         {"a folder", [](RecordingPluginState&) {}, "/tmp", false},
-        {"not a library", [](RecordingPluginState&) {}, TextFile(), false},
+        {"not a library", [](RecordingPluginState&) {}, textFile, false},
         {"no main", [](RecordingPluginState&) {}, NO_ENTRY_PLUGIN, false},
         {"null effect", [](RecordingPluginState& s) { s.nullEffect = true; }, RECORDING_PLUGIN,
          false},

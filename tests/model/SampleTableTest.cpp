@@ -1,6 +1,7 @@
 #include "CatalogueFixture.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +18,6 @@ protected:
     void SetUp() override {
         FreshCatalogue::SetUp();
         saved = fs::current_path();
-        root =
-            fs::temp_directory_path() /
-            ("zumar-samples-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         fs::create_directories(root / "inst" / "samples");
         fs::create_directories(root / "other");
         for (const char* file :
@@ -30,7 +26,6 @@ protected:
     }
     void TearDown() override {
         fs::current_path(saved);
-        fs::remove_all(root);
         FreshCatalogue::TearDown();
     }
 
@@ -48,7 +43,8 @@ protected:
     }
 
     fs::path saved;
-    fs::path root;
+    TempFolder scratch;
+    const fs::path root{scratch.Path};
     SfzInstrument doc;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/core/AtomicFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,8 @@ namespace fs = std::filesystem;
 
 class AtomicFile : public testing::Test {
 protected:
-    void SetUp() override {
-        Folder = fs::temp_directory_path() /
-                 ("zumar-atomic-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
-        OldMask = umask(022);
-    }
-    void TearDown() override {
-        umask(OldMask);
-        fs::remove_all(Folder);
-    }
+    void SetUp() override { OldMask = umask(022); }
+    void TearDown() override { umask(OldMask); }
     std::string Path(const std::string& name) const { return (Folder / name).string(); }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -47,7 +38,8 @@ protected:
         return count;
     }
 
-    fs::path Folder;
+    TempFolder Scratch;
+    const fs::path Folder{Scratch.Path};
     mode_t OldMask = 0;
 };
 

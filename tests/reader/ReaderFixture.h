@@ -9,6 +9,7 @@
 #include "model/SfzSample.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/Text.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,8 @@ protected:
         ClearOpcodeCatalogue();
         BuildOpcodeCatalogue();
         NoteDisplayMode = 0;
-        Folder = std::filesystem::temp_directory_path() /
-                 ("zumar-sfz-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(Folder);
-        std::filesystem::create_directories(Folder);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(Folder);
-        ClearOpcodeCatalogue();
-    }
+    void TearDown() override { ClearOpcodeCatalogue(); }
 
     std::string Path(const std::string& name) const { return (Folder / name).string(); }
     std::string WriteBytes(const std::string& name, const std::string& bytes) const {
@@ -111,5 +104,6 @@ protected:
         return regions;
     }
 
-    std::filesystem::path Folder;
+    TempFolder Scratch;
+    const std::filesystem::path Folder{Scratch.Path};
 };

@@ -1,4 +1,5 @@
 #include "model/SfzScanner.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -149,19 +150,13 @@ TEST(StreamPreparation, DropsCarriageReturnsOnly) {
 
 class FileReading : public testing::Test {
 protected:
-    void SetUp() override {
-        Folder = std::filesystem::temp_directory_path() /
-                 ("zumar-reader-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(Folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(Folder); }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = (Folder / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::filesystem::path Folder;
+    TempFolder Scratch;
+    const std::filesystem::path Folder{Scratch.Path};
 };
 
 TEST_F(FileReading, ReadsLikeThePreparedBytes) {
