@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -64,6 +67,22 @@ std::string MemoToComment(const QString& memo, const std::string& comment) {
     return text;
 }
 
+// Bytes a file cannot hold, pasted into the memo, become blanks there, in the paste's own undo
+// step, so that the memo shows the comment as it is kept.
+void BlankUnreadableCharacters(QPlainTextEdit* memo) {
+    static const QRegularExpression unreadable(QStringLiteral("[\\x{0}-\\x{8}\\x{1a}]"));
+    QTextDocument* text = memo->document();
+    QTextCursor at = text->find(unreadable);
+    if (at.isNull())
+        return;
+    const QSignalBlocker quiet(memo);
+    QTextCursor step(text);
+    step.joinPreviousEditBlock();
+    for (; !at.isNull(); at = text->find(unreadable, at))
+        at.insertText(QStringLiteral(" "));
+    step.endEditBlock();
+}
+
 bool IsStorablePropertyName(const std::string& name) {
     for (char c : name)
         if (static_cast<unsigned char>(c) < 32 || c == '=')
@@ -77,10 +96,10 @@ void TForm1::ConnectCommentPage() {
     // The property grid takes every keystroke, not only the finished cell.
     connect(SpecialGrid->CellEditor(), &QLineEdit::textEdited, this, [this](const QString& text) {
         TStringGrid& grid = SpecialGrid->Grid();
-        const std::string value = FromQt(text);
+        QLineEdit* editor = SpecialGrid->CellEditor();
+        std::string value = FromQt(text);
         if (grid.Col() == 0 && !IsStorablePropertyName(value)) {
             // The file would give it back split at "=" or on other lines: the edit is undone.
-            QLineEdit* editor = SpecialGrid->CellEditor();
             const QString kept = ToQt(grid.Cells(grid.Col(), grid.Row()));
             const qsizetype at = editor->cursorPosition() - (text.size() - kept.size());
             editor->setText(kept);
@@ -88,6 +107,13 @@ void TForm1::ConnectCommentPage() {
             Ask->Message(DialogKind::Plain, "Please enter a name without = or control characters",
                          DialogButtons::Ok);
             return;
+        }
+        if (grid.Col() == 1 && BlankControls(value) != value) {
+            // A value is one line, as the editor leaves it when it closes; shown so at once.
+            value = BlankControls(value);
+            const int at = editor->cursorPosition();
+            editor->setText(ToQt(value));
+            editor->setCursorPosition(at);
         }
         grid.SetCell(grid.Col(), grid.Row(), value);
         SpecialGridSetEditText(grid.Col(), grid.Row(), value);
@@ -102,6 +128,7 @@ void TForm1::SetCommentMemoText(const std::string& comment) {
 void TForm1::CommentMemoChange() {
     if (!Document)
         return;
+    BlankUnreadableCharacters(CommentMemo);
     const std::string& comment = Document->HeadRegion->GetComment();
     const std::string text = MemoToComment(CommentMemo->toPlainText(), comment);
     if (text != comment)

@@ -3,6 +3,7 @@
 #include "model/SfzDirectives.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzScanner.h"
+#include "platform/core/Text.h"
 
 #include <utility>
 #include <vector>
@@ -66,7 +67,7 @@ std::string ExpandPastedText(std::string_view text, const SfzInstrument& documen
                              size_t limit) {
     std::string prepared;
     prepared.reserve(text.size());
-    for (char c : text)
+    for (char c : BlankUnreadableBytes(text))
         if (c != '\r')
             prepared += c;
     const std::string folder =

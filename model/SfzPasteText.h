@@ -9,8 +9,9 @@ class LogPane;
 class SfzInstrument;
 
 // Clipboard text with its directive lines run ("#define", "#include"), before its letter case is
-// folded: CR dropped; includes resolve against the folder of the document's file, and are
-// skipped with a log line when it has none.
+// folded: CR dropped, the bytes a file cannot hold made blanks (BlankUnreadableBytes), so that
+// what is pasted saves into a file that reads back; includes resolve against the folder of the
+// document's file, and are skipped with a log line when it has none.
 std::string ExpandPastedText(std::string_view text, const SfzInstrument& document, LogPane* log,
                              size_t limit = SfzExpandedTextLimit);
 

@@ -21,7 +21,8 @@
 #include <string_view>
 #include <vector>
 
-// Feeds arbitrary bytes to the scanner, to the file reader and to the paste reader, writes the
+// Feeds arbitrary bytes to the scanner, to the file reader and to the paste reader, checks that
+// what the file reader and the paste command take in saves as text a file holds, writes the
 // document in every grouping mode and as clipboard text, and checks that what was written reads
 // back with the same values, comments, control lines and kept blocks.
 //
@@ -193,8 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     ReadSfzFileText(path, file, reason);
     ReadPreparedSfzText(&document, std::move(file), true, nullptr, &log, path, limit);
-    ParseStream(&document, bytes);
     ParseStream(&document, LowerCasePastedText(ExpandPastedText(bytes, document, &log, limit)));
+    // What the file reader and the paste command take in, a file can always hold.
+    document.SortRegions();
+    if (!ReadsBackAsFile(BuildSfzFileText(&document, "fuzz.sfz", 0)))
+        std::abort();
+    ParseStream(&document, bytes);
     document.SortRegions();
     const std::string values = Values(document);
     const bool keepsComments = KeepsComments(document);

@@ -27,3 +27,11 @@ std::string BlankControls(std::string_view text) {
             c = ' ';
     return line;
 }
+
+std::string BlankUnreadableBytes(std::string_view text) {
+    std::string kept(text);
+    for (char& c : kept)
+        if (static_cast<unsigned char>(c) < 9 || c == 26)
+            c = ' ';
+    return kept;
+}

@@ -11,3 +11,7 @@ std::string_view TrimView(std::string_view text);
 // The text with every byte below 32 (line breaks, tabs, other control characters) turned into a
 // blank, as one line of text.
 std::string BlankControls(std::string_view text);
+// The text with every byte that an SFZ file cannot hold turned into a blank: its reader takes a
+// byte below 9 for a file that is no text, and a byte 26 for the end of the text. Line breaks and
+// tabs stay.
+std::string BlankUnreadableBytes(std::string_view text);

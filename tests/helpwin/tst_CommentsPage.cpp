@@ -59,6 +59,7 @@ private slots:
     void typedCommentReachesTheDocumentAndItsJournal();
     void commentShownByTheWindowIsNoEdit();
     void editedCommentLineAloneTakesUtf8();
+    void pastedBytesAFileCannotHoldShowAsBlanks();
     void propertyGridShowsThePropertiesAndAnEmptyRow_data();
     void propertyGridShowsThePropertiesAndAnEmptyRow();
     void typedPropertyExistsFromItsFirstValueCharacter();
@@ -182,6 +183,30 @@ void tst_CommentsPage::editedCommentLineAloneTakesUtf8() {
     QTest::keyClicks(memo, "!");
     QCOMPARE(document.HeadRegion->GetComment(),
              std::string(" caf\xc3\xa9 latin!\r\n caf\xc3\xa9 utf\r\n plain!\r\n"));
+}
+
+// The memo shows the blanks the comment takes, and its own undo takes the paste back whole.
+void tst_CommentsPage::pastedBytesAFileCannotHoldShowAsBlanks() {
+    SfzInstrument& document = Editor->Open("// old\n<region> sample=a.wav\n");
+    EnterCommentsPage();
+    QPlainTextEdit* memo = Form1->CommentMemo;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1("a\x01"
+                                                              "b\x1a\tc"));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), QString(" old\na b \tc"));
+    QCOMPARE(document.HeadRegion->GetComment(), std::string(" old\r\na b \tc"));
+    QTest::keyClicks(memo, "!");
+    QCOMPARE(document.HeadRegion->GetComment(), std::string(" old\r\na b \tc!"));
+
+    memo->undo();
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), QString(" old\n"));
+    QCOMPARE(document.HeadRegion->GetComment(), std::string(" old\r\n"));
+    memo->redo();
+    QCOMPARE(memo->toPlainText(), QString(" old\na b \tc"));
+    QCOMPARE(document.HeadRegion->GetComment(), std::string(" old\r\na b \tc"));
 }
 
 void tst_CommentsPage::propertyGridShowsThePropertiesAndAnEmptyRow_data() {

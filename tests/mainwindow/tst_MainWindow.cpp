@@ -11,7 +11,9 @@
 #include "model/SfzParser.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
+#include "model/SfzWriter.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "platform/core/Text.h"
 #include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,9 +23,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -124,6 +128,8 @@ private slots:
     void savingAFileWithIncludesAsksFirst_data();
     void savingAFileWithIncludesAsksFirst();
     void savingThroughALinkedFolderKeepsTheSampleNames();
+    void bytesAFileCannotHoldBecomeBlanks_data();
+    void bytesAFileCannotHoldBecomeBlanks();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1352,6 +1358,89 @@ void tst_MainWindow::savingThroughALinkedFolderKeepsTheSampleNames() {
     Answers.AnswerFile(copy);
     Form1->SaveAs1Click();
     QCOMPARE(samples(ReadFile(copy)), names);
+}
+
+void tst_MainWindow::bytesAFileCannotHoldBecomeBlanks_data() {
+    using namespace std::string_literals;
+    QTest::addColumn<QString>("entry");     // where the text goes in
+    QTest::addColumn<QString>("given");     // put on the clipboard and pasted there
+    QTest::addColumn<QStringList>("lines"); // lines the saved file holds
+    QTest::addColumn<int>("regions");       // when the file is opened again
+    QTest::newRow("file comment") << "memo"
+                                  << QString::fromStdString("Grand\x01piano\x1a by\tme\0!"s)
+                                  << QStringList{"//  Grand piano  by\tme !"} << 2;
+    QTest::newRow("property value") << "property" << QString::fromStdString("a.org\0/x\x08y\tz"s)
+                                    << QStringList{"//@author_url=a.org /x y z"} << 2;
+    // Pasted after a typed "z".
+    QTest::newRow("free text in the cell editor")
+        << "editor" << QString::fromStdString("soft\x02loud"s)
+        << QStringList{"my_opcode=zsoft loud"} << 2;
+    QTest::newRow("free text pasted into a cell")
+        << "cell" << QString::fromStdString("soft\x1aloud"s) << QStringList{"my_opcode=soft loud"}
+        << 2;
+    QTest::newRow("pasted regions")
+        << "regions"
+        << QString::fromStdString("// from\x01the clipboard\n//@note=b\x07/c\n"
+                                  "<region> sample=c\x03.wav my_opcode=v\0w\n"
+                                  "// note\x1a\tone\n<curve>\nv000=0\x05"s)
+        << QStringList{"//  from the clipboard", "//@note=b /c",   "sample=c .wav",
+                       "my_opcode=v w",          "//  note \tone", "v000=0"}
+        << 3;
+}
+
+// Text pasted anywhere it can go in saves into a file that reads back, with blanks where the
+// bytes were.
+void tst_MainWindow::bytesAFileCannotHoldBecomeBlanks() {
+    QFETCH(QString, entry);
+    QFETCH(QString, given);
+    QFETCH(QStringList, lines);
+    QFETCH(int, regions);
+    const std::string path =
+        Write("a.sfz", "<region> sample=a.wav my_opcode=x\n<region> sample=b.wav\n");
+    Start({path});
+    QGuiApplication::clipboard()->setText(given);
+    GridView* properties = Form1->SpecialGrid;
+    if (entry == "memo" || entry == "property") {
+        Form1->PageControl1->setCurrentWidget(Form1->CommentTab);
+        Form1->CommentTabEnter();
+    }
+    if (entry == "memo") {
+        Form1->CommentMemo->setFocus();
+        QTest::keyClick(Form1->CommentMemo, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!Form1->CommentMemo->toPlainText().contains(QChar(1)));
+    } else if (entry == "property") {
+        properties->setFocus();
+        properties->MoveCursor(0, 1);
+        properties->ShowEditor();
+        QTest::keyClicks(properties->CellEditor(), "author_url");
+        properties->MoveCursor(1, 1);
+        properties->ShowEditor();
+        QTest::keyClick(properties->CellEditor(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!properties->CellEditor()->text().contains(QChar(8)));
+    } else if (entry == "editor") {
+        Type(Column("my_opcode"), 1, "z");
+        Form1->Paste1->trigger();
+        QTest::keyClick(Form1->RegionView->CellEditor(), Qt::Key_Return);
+        Paint();
+    } else {
+        Form1->RegionView->MoveCursor(Column("my_opcode"), 1);
+        Form1->Paste1->trigger();
+        Paint();
+    }
+    Form1->Save1->trigger();
+    const std::string saved = ReadFile(path);
+    QVERIFY2(BlankUnreadableBytes(saved) == saved, saved.c_str());
+    for (const QString& line : lines)
+        QVERIFY2(saved.find(line.toStdString() + "\r\n") != std::string::npos, saved.c_str());
+
+    // The file reads whole, and the document read from it holds the same texts.
+    Form1->Reopen1->trigger();
+    QCOMPARE(Answers.Log.size(), 0u);
+    QVERIFY(Form1->Document->HasFile);
+    QCOMPARE(Form1->Document->CountRegions(), regions);
+    const std::string again = BuildSfzFileText(Form1->Document.get(), path, Form1->Grouping);
+    for (const QString& line : lines)
+        QVERIFY2(again.find(line.toStdString() + "\r\n") != std::string::npos, qPrintable(line));
 }
 
 QTEST_MAIN(tst_MainWindow)

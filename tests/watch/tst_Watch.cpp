@@ -9,6 +9,7 @@
 #include "model/SfzParser.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
+#include "model/SfzScanner.h"
 #include "model/SfzWriter.h"
 #include "model/UndoJournal.h"
 #include "platform/core/ScriptedDialogs.h"
@@ -16,7 +17,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -132,6 +135,7 @@ private slots:
     void setIgnoresEmptyOrClosedDialog();
     void setRefusesKeywordsTheFileCannotKeep_data();
     void setRefusesKeywordsTheFileCannotKeep();
+    void templateOfPastedRegionsReadsBack();
     void templateMenuAppliesToTheCursorRow();
     void templateMenuHoldsSixteenItemsAColumn();
     void applyToAllSetsTheCursorValue();
@@ -909,6 +913,22 @@ void tst_Watch::templateMenuHoldsSixteenItemsAColumn() {
     QCOMPARE(column->second.front(), QString("k132"));
     QCOMPARE(Form1->Template1->ItemRect(items[32]).top(),
              Form1->Template1->ItemRect(items[0]).top());
+}
+
+// What a paste brings in reaches the templates file too, which is read back quietly: it must
+// hold no byte that would cut it short.
+void tst_Watch::templateOfPastedRegionsReadsBack() {
+    using namespace std::string_literals;
+    Make(Path("piano.sfz"), "<region> sample=a.wav\n");
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString("<region> sample=b.wav my_opcode=soft\x01loud\x1a\n"s));
+    Form1->Paste1Click();
+    SelectRow(RowOf("b.wav"));
+    Set("soft", &TForm7::Button1);
+    const SfzFileText saved = PrepareSfzFileText(ReadFile(TemplatesPath()));
+    QVERIFY(saved.Valid);
+    QVERIFY(saved.Text.find("my_opcode=soft loud\n") != std::string::npos);
+    QVERIFY(saved.Text.find("keyword=soft\n") != std::string::npos);
 }
 
 void tst_Watch::templateMenuAppliesToTheCursorRow() {
