@@ -117,8 +117,10 @@ void SfzSoundfont::Damaged(const std::string& name) {
 
 void SfzSoundfont::ConvertPreset(int32_t presetIndex, const std::string& presetName,
                                  const std::string& path, SfzInstrument& target) {
-    target.HeadRegion->SetComment("***** " + BankName + " - " + presetName + " *****\r\n" +
-                                  "Soundfont converted using Zumar\r\n" + InfoText + "\r\n");
+    // The bank's texts may hold any byte; the file comment must not end the saved file.
+    target.HeadRegion->SetComment(
+        BlankUnreadableBytes("***** " + BankName + " - " + presetName + " *****\r\n" +
+                             "Soundfont converted using Zumar\r\n" + InfoText + "\r\n"));
     target.ShortName = Trim(presetName);
 
     SfzInstrument temporary;

@@ -1,5 +1,7 @@
 #include "ConvertSupport.h"
 
+#include "model/SfzScanner.h"
+#include "model/SfzWriter.h"
 #include "platform/core/StringList.h"
 #include "soundfont/Sf2Generators.h"
 
@@ -291,6 +293,27 @@ TEST_F(ConvertTest, TargetGetsCommentNameAndProposedPath) {
     auto slashed = ConvertBank(b.Build(), "A/B\\C", log, "/banks/v1.2/Piano");
     EXPECT_EQ(slashed->FullPath, "/banks/v1.2/Piano A_B_C.sfz");
     EXPECT_EQ(log.Count(), 0);
+}
+
+// The bank's texts may hold any byte: those a file cannot hold become blanks in the comment, so
+// that the saved instrument reads back whole.
+TEST_F(ConvertTest, BankTextsTheFileCannotHoldBecomeBlanks) {
+    BankBuilder b = OnePreset({Zone({Gen(GenInstrument, 0)})}, {Zone({Gen(GenSampleId, 0)})});
+    b.Info = {{"INAM", "Str\x01ings"},
+              {"ICMT", "Made\x1a"
+                       "by\tme"}};
+    b.Presets[0].Name = "P\x02";
+    LogPane log;
+    auto doc = ConvertBank(b.Build(), "P\x02", log);
+    EXPECT_EQ(doc->HeadRegion->GetComment(), "***** Str ings - P  *****\r\n"
+                                             "Soundfont converted using Zumar\r\n"
+                                             "SoundFont version 2.1\r\n"
+                                             "Made by\tme\r\n"
+                                             "\r\n");
+    doc->SortRegions();
+    const SfzFileText saved = PrepareSfzFileText(BuildSfzFileText(doc.get(), "/banks/P.sfz", 1));
+    EXPECT_TRUE(saved.Valid);
+    EXPECT_NE(saved.Text.find("sample=Tone.wav"), std::string::npos);
 }
 
 TEST_F(ConvertTest, EveryPresetOfTheNameIsConvertedIntoOneDocument) {
