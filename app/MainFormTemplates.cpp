@@ -42,8 +42,10 @@ SfzRegion* TemplateAt(const StringList& keywords, int index) {
 }
 
 // Whether "sample=" + name reads back as that name: no "=" or "<" in it, no line break, no
-// blank at either end.
+// blank at either end, no byte that ends a file's text.
 bool ReadsBackAsSampleName(const std::string& name) {
+    if (BlankUnreadableBytes(name) != name)
+        return false;
     SfzScanner scanner;
     scanner.SetInput(PrepareSfzStreamText("sample=" + name));
     std::string_view token;

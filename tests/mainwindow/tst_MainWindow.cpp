@@ -1246,9 +1246,10 @@ void tst_MainWindow::copiedRegionsFindTheirSamplesFromAnotherFolder() {
 
 void tst_MainWindow::samplesWhoseNamesTheFileCannotHoldAreRefused() {
     Start();
-    const std::vector<std::string> refused = {Files->Path + "/Piano vel=64.wav",
-                                              Files->Path + "/a<b>.wav", Files->Path + "/ Lead.wav",
-                                              Files->Path + "/Tail.wav "};
+    const std::vector<std::string> refused = {
+        Files->Path + "/Piano vel=64.wav", Files->Path + "/a<b>.wav",
+        Files->Path + "/ Lead.wav",        Files->Path + "/Tail.wav ",
+        Files->Path + "/Bell\x01.wav",     Files->Path + "/Gong\x1a.wav"};
     const std::string kept = Files->Path + "/Good Piano.wav";
     std::vector<std::string> chosen = refused;
     chosen.insert(chosen.begin() + 1, kept);
