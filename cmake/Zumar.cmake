@@ -86,6 +86,14 @@ endif()
 add_library(zumar_test_headers INTERFACE)
 zumar_include_root(zumar_test_headers INTERFACE ${PROJECT_SOURCE_DIR}/tests)
 
+# zumar_test_plugin(name SOURCES...): a plug-in module for the host's tests; only what it marks
+# for export is seen from outside.
+function(zumar_test_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  target_compile_options(${name} PRIVATE ${ZUMAR_WARNINGS} -fvisibility=hidden)
+  target_link_libraries(${name} PRIVATE platform_vst zumar_test_headers)
+endfunction()
+
 # zumar_test(name [QT] [SERIAL] SOURCES... LIBS... [ENV k=v...] [TIMEOUT s] [LOCK resource]): a
 # GoogleTest executable run by ctest, one ctest test per GoogleTest case. QT turns on moc. Tests
 # that share a LOCK never run at the same time (jackd1, for one, refuses more than a few servers

@@ -1,7 +1,7 @@
 #include "tests/audioloop/TonePlugin.h"
+#include "tests/support/TestPlugin.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -41,8 +41,7 @@ VstIntPtr Dispatcher(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, 
     case effIdentify:
         return VstFourCC("NvEf");
     case effCanDo:
-        return ptr && std::strcmp(static_cast<const char*>(ptr), "receiveVstMidiEvent") == 0 &&
-               state.receivesMidi.load();
+        return AsksForMidiEvents(ptr) && state.receivesMidi.load();
     case effProcessEvents:
         Receive(*static_cast<const VstEvents*>(ptr));
         return 1;
@@ -71,19 +70,12 @@ void Process(AEffect*, float**, float** outputs, VstInt32 frames) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) TonePluginState* TonePluginGetState() {
+TEST_PLUGIN_EXPORT TonePluginState* TonePluginGetState() {
     return &state;
 }
 
-extern "C" __attribute__((visibility("default"))) AEffect*
-TonePluginMain(audioMasterCallback host) __asm__("main");
+TEST_PLUGIN_EXPORT AEffect* TonePluginMain(audioMasterCallback host) __asm__("main");
 
 AEffect* TonePluginMain(audioMasterCallback) {
-    effect = {};
-    effect.magic = kEffectMagic;
-    effect.dispatcher = Dispatcher;
-    effect.process = Process;
-    effect.uniqueID = VstFourCC("rsfz");
-    effect.numOutputs = 2;
-    return &effect;
+    return OpenTestEffect(effect, Dispatcher, Process);
 }

@@ -1,4 +1,7 @@
 // A shared library without the entry "main".
-extern "C" __attribute__((visibility("default"))) int NotAPluginEntry() {
+
+#include "tests/support/TestPlugin.h"
+
+TEST_PLUGIN_EXPORT int NotAPluginEntry() {
     return 1;
 }

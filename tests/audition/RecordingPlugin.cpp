@@ -1,7 +1,7 @@
 #include "tests/audition/RecordingPlugin.h"
+#include "tests/support/TestPlugin.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -90,12 +90,11 @@ VstIntPtr Dispatcher(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value,
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) RecordingPluginState* RecordingPluginGetState() {
+TEST_PLUGIN_EXPORT RecordingPluginState* RecordingPluginGetState() {
     return &state;
 }
 
-extern "C" __attribute__((visibility("default"))) AEffect*
-RecordingPluginMain(audioMasterCallback host) __asm__("main");
+TEST_PLUGIN_EXPORT AEffect* RecordingPluginMain(audioMasterCallback host) __asm__("main");
 
 AEffect* RecordingPluginMain(audioMasterCallback host) {
     state.calls.push_back("main");
@@ -104,10 +103,7 @@ AEffect* RecordingPluginMain(audioMasterCallback host) {
     state.sampleRateDuringMain = host(nullptr, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f);
     if (state.nullEffect)
         return nullptr;
-    state.effect = {};
-    state.effect.magic = kEffectMagic;
-    state.effect.dispatcher = Dispatcher;
+    OpenTestEffect(state.effect, Dispatcher, nullptr);
     state.effect.uniqueID = state.uniqueID;
-    state.effect.numOutputs = 2;
     return &state.effect;
 }

@@ -1,6 +1,6 @@
 #include "tests/audition/ThrowingPlugin.h"
+#include "tests/support/TestPlugin.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -28,7 +28,7 @@ VstIntPtr Dispatcher(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, 
     case effIdentify:
         return VstFourCC("NvEf");
     case effCanDo:
-        return ptr && std::strcmp(static_cast<const char*>(ptr), "receiveVstMidiEvent") == 0;
+        return AsksForMidiEvents(ptr);
     default:
         return 0;
     }
@@ -43,20 +43,13 @@ void Process(AEffect*, float**, float** outputs, VstInt32 frames) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) ThrowingPluginState* ThrowingPluginGetState() {
+TEST_PLUGIN_EXPORT ThrowingPluginState* ThrowingPluginGetState() {
     return &state;
 }
 
-extern "C" __attribute__((visibility("default"))) AEffect*
-ThrowingPluginMain(audioMasterCallback host) __asm__("main");
+TEST_PLUGIN_EXPORT AEffect* ThrowingPluginMain(audioMasterCallback host) __asm__("main");
 
 AEffect* ThrowingPluginMain(audioMasterCallback) {
     Enter(ThrowInMain);
-    effect = {};
-    effect.magic = kEffectMagic;
-    effect.dispatcher = Dispatcher;
-    effect.process = Process;
-    effect.uniqueID = VstFourCC("rsfz");
-    effect.numOutputs = 2;
-    return &effect;
+    return OpenTestEffect(effect, Dispatcher, Process);
 }

@@ -1,7 +1,7 @@
 // A test player whose render call does not return while it is held, so that the audio thread's
 // body cannot end.
 
-#include "platform/vst/Vst2.h"
+#include "tests/support/TestPlugin.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,25 +30,18 @@ void Process(AEffect*, float**, float**, VstInt32) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) void StuckPluginRelease() {
+TEST_PLUGIN_EXPORT void StuckPluginRelease() {
     held = false;
 }
-extern "C" __attribute__((visibility("default"))) bool StuckPluginRendering() {
+TEST_PLUGIN_EXPORT bool StuckPluginRendering() {
     return rendering.load();
 }
-extern "C" __attribute__((visibility("default"))) bool StuckPluginClosed() {
+TEST_PLUGIN_EXPORT bool StuckPluginClosed() {
     return closed.load();
 }
 
-extern "C" __attribute__((visibility("default"))) AEffect*
-StuckPluginMain(audioMasterCallback host) __asm__("main");
+TEST_PLUGIN_EXPORT AEffect* StuckPluginMain(audioMasterCallback host) __asm__("main");
 
 AEffect* StuckPluginMain(audioMasterCallback) {
-    effect = {};
-    effect.magic = kEffectMagic;
-    effect.dispatcher = Dispatcher;
-    effect.process = Process;
-    effect.uniqueID = VstFourCC("rsfz");
-    effect.numOutputs = 2;
-    return &effect;
+    return OpenTestEffect(effect, Dispatcher, Process);
 }
