@@ -8,10 +8,10 @@
 #include "model/SfzScanner.h"
 #include "model/UndoJournal.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "tests/support/SettingsFolder.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -30,9 +30,7 @@ QApplication& Application() {
     static char name[] = "main_window_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", config.path().toUtf8());
+    static SettingsFolder config(SettingsFolder::SettingsAndRuntime);
     static auto* application = new QApplication(argc, argv);
     return *application;
 }

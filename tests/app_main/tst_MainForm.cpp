@@ -15,6 +15,7 @@
 #include "model/SfzParamDef.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/ColumnMenu.h"
+#include "tests/support/SettingsFolder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -54,19 +54,17 @@ private slots:
     void hintsSwitchOffTooltips();
 
 private:
-    QString SettingsFile() const { return Config->path() + "/Tessaline/Zumar.conf"; }
     void Store(const QByteArray& text);
     QByteArray Stored() const;
     // Runs the start-up sequence; returns whether the settings dialog was shown (it is closed).
     bool StartUp();
 
-    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SettingsFolder> Config;
     ScriptedDialogs Answers;
 };
 
 void tst_MainForm::init() {
-    Config = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    Config = std::make_unique<SettingsFolder>();
     Answers = ScriptedDialogs();
 }
 
@@ -80,15 +78,11 @@ void tst_MainForm::cleanupTestCase() {
 }
 
 void tst_MainForm::Store(const QByteArray& text) {
-    QDir().mkpath(Config->path() + "/Tessaline");
-    QFile file(SettingsFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QVERIFY(Config->WriteSettings(text.toStdString()));
 }
 
 QByteArray tst_MainForm::Stored() const {
-    QFile file(SettingsFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QByteArray::fromStdString(ReadFile(Config->SettingsFile()));
 }
 
 bool tst_MainForm::StartUp() {

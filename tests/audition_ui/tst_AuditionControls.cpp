@@ -14,6 +14,7 @@
 #include "tests/player/PlayerFixture.h"
 #include "tests/support/JackRecorder.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/SoundEnd.h"
 
 #include <QAction>
@@ -92,7 +93,7 @@ private:
     std::unique_ptr<JackServer> Server;
     std::unique_ptr<RtMidiOut> Keyboard;
     std::string KeyboardName;
-    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SettingsFolder> Config;
     SfzInstrument* Document = nullptr; // the window's
     ScriptedDialogs Answers;
 };
@@ -115,8 +116,7 @@ void tst_AuditionControls::cleanupTestCase() {
 }
 
 void tst_AuditionControls::init() {
-    Config = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    Config = std::make_unique<SettingsFolder>();
     Answers = ScriptedDialogs();
     CreateForms();
     Form1->SetDialogs(&Answers);

@@ -7,6 +7,7 @@
 #include "platform/core/ScriptedDialogs.h"
 #include "tests/player/PlayerFixture.h"
 #include "tests/support/JackServer.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/XcbWindows.h"
 
@@ -85,13 +86,9 @@ void tst_PlayerEditorPage::voiceCountFollowsAHeldNote_data() {
 void tst_PlayerEditorPage::voiceCountFollowsAHeldNote() {
     QFETCH(bool, edited);
     // Started as the program is, with auditioning set up and the instrument on the command line.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QVERIFY(QDir(config.path()).mkpath("Tessaline"));
-    QFile settings(config.filePath("Tessaline/Zumar.conf"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("audition=Yes\nclosed=Yes\nmidiIn=None\nwaveOut=system\nsfzpath=" SFZ_DLL "\n");
-    settings.close();
+    SettingsFolder config;
+    QVERIFY(config.WriteSettings(
+        "audition=Yes\nclosed=Yes\nmidiIn=None\nwaveOut=system\nsfzpath=" SFZ_DLL "\n"));
     ScratchFolder folder;
     WriteWave(folder.Path() + "/a4.wav", {.frequency = 440.0, .seconds = 4.0});
     const std::string path =

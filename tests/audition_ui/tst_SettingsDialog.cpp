@@ -4,6 +4,7 @@
 #include "audition/AudioThread.h"
 #include "model/SfzParamDef.h"
 #include "platform/core/ScriptedDialogs.h"
+#include "tests/support/SettingsFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +48,12 @@ private slots:
 private:
     void SetFields(const std::string& midi, const std::string& wave, const std::string& path,
                    bool auditioning, int grouping);
-    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SettingsFolder> Config;
     ScriptedDialogs Answers;
 };
 
 void tst_SettingsDialog::init() {
-    Config = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
+    Config = std::make_unique<SettingsFolder>();
     Answers = ScriptedDialogs();
     CreateForms();
     Form1->SetDialogs(&Answers);

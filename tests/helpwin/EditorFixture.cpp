@@ -7,8 +7,6 @@
 #include "model/SfzParser.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <QtGlobal>
 
@@ -27,14 +25,8 @@ void UrlRecorder::Open(const QUrl& url) {
 }
 
 EditorFixture::EditorFixture() {
-    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", Runtime.path().toUtf8());
     // Without auditioning the start-up asks nothing.
-    QDir().mkpath(Config.path() + "/Tessaline");
-    QFile settings(Config.path() + "/Tessaline/Zumar.conf");
-    if (settings.open(QIODevice::WriteOnly))
-        settings.write("audition=No\n");
-    settings.close();
+    Config.WriteSettings("audition=No\n");
     CreateForms();
     Form1->resize(900, 620);
     Form1->show();

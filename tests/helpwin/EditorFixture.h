@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/support/SettingsFolder.h"
+
 #include <QObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -35,6 +36,5 @@ public:
     UrlRecorder Urls;
 
 private:
-    QTemporaryDir Config;
-    QTemporaryDir Runtime;
+    SettingsFolder Config{SettingsFolder::SettingsAndRuntime};
 };

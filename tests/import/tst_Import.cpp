@@ -13,6 +13,7 @@
 #include "soundfont/Sf2Generators.h"
 #include "tests/soundfont/BankBuilder.h"
 #include "tests/support/PipeWatchdog.h"
+#include "tests/support/SettingsFolder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -148,7 +149,7 @@ private:
     // Messages asked, in order, after the file dialog.
     Lines Messages() const;
 
-    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SettingsFolder> Config;
     std::unique_ptr<QTemporaryDir> Files;
     std::unique_ptr<QTemporaryDir> Home;
     ScriptedDialogs Answers;
@@ -164,12 +165,10 @@ void tst_Import::initTestCase() {
 }
 
 void tst_Import::init() {
-    Config = std::make_unique<QTemporaryDir>();
+    Config = std::make_unique<SettingsFolder>(SettingsFolder::SettingsAndRuntime);
     Files = std::make_unique<QTemporaryDir>();
     Home = std::make_unique<QTemporaryDir>();
     qputenv("HOME", Home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
     Answers = ScriptedDialogs();
     ChooserShown = ChooserLeftOpen = false;
     CreateForms();

@@ -14,6 +14,7 @@
 #include "model/UndoJournal.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/qt/ColumnMenu.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TempFolder.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -163,18 +163,16 @@ private:
     void SelectRow(int row);
     int RowOf(const char* sample) const;
 
-    std::unique_ptr<QTemporaryDir> Config;
+    std::unique_ptr<SettingsFolder> Config;
     std::unique_ptr<TempFolder> Files;
     ReentrantDialogs Answers;
     bool ReaderBuilt = false; // whether the main window's LoadSfzFile reads files yet
 };
 
 void tst_Watch::initTestCase() {
-    TempFolder folder;
+    SettingsFolder folder(SettingsFolder::SettingsAndRuntime);
     const std::string path = folder.Path + "/probe.sfz";
     WriteFile(path, "<region> sample=a.wav\n");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.Path));
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.Path));
     CreateForms();
     Form1->Document = std::make_unique<SfzInstrument>();
     Form1->LoadSfzFile(path, true);
@@ -185,10 +183,8 @@ void tst_Watch::initTestCase() {
 }
 
 void tst_Watch::init() {
-    Config = std::make_unique<QTemporaryDir>();
+    Config = std::make_unique<SettingsFolder>(SettingsFolder::SettingsAndRuntime);
     Files = std::make_unique<TempFolder>();
-    qputenv("XDG_CONFIG_HOME", Config->path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", Config->path().toUtf8());
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Files->Path + "/data"));
     Answers = ReentrantDialogs();
     CreateForms();
