@@ -11,6 +11,7 @@
 //   for reference.
 
 #include "tests/soundfont/BankBuilder.h"
+#include "tests/soundfont/ConvertedDocument.h"
 
 #include "model/OpcodeCatalogue.h"
 #include "model/SfzInstrument.h"
@@ -221,10 +222,7 @@ double ConvertAndSaveEveryPreset(const std::vector<std::string>& presets, const 
         LogPane log;
         converter.ReadSoundfont(GeneralMidiBank, preset, &document, nullptr, &log, nullptr, 0, 0,
                                 SfzSoundfont::Convert);
-        std::vector<SfzSample*> pending;
-        for (SfzSample* e = document.SampleChain; e != nullptr; e = e->Next)
-            if (e->Listed && e->Pending == 1)
-                pending.push_back(e);
+        const std::vector<SfzSample*> pending = PendingEntries(document);
         std::vector<LogPane> logs(pending.size());
         if (saving == Saving::Together) {
             SampleExtraction extraction;

@@ -12,6 +12,7 @@
 #include "platform/core/ScriptedDialogs.h"
 #include "soundfont/Sf2Generators.h"
 #include "tests/soundfont/BankBuilder.h"
+#include "tests/soundfont/ConvertedDocument.h"
 #include "tests/support/PipeWatchdog.h"
 #include "tests/support/SettingsFolder.h"
 
@@ -47,28 +48,6 @@ std::string FileText(const fs::path& path) {
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// The active regions of a document, one line each: name=value in list order.
-Lines Dump(const SfzInstrument& document) {
-    Lines lines;
-    for (const SfzRegion* r = document.HeadRegion->Next; r; r = r->Next) {
-        if (!r->IsActive())
-            continue;
-        std::string line;
-        for (const SfzParam* p = r->Params; p; p = p->Next)
-            line += (line.empty() ? "" : " ") + p->GetName() + "=" + p->GetValueText();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<SfzSample*> Entries(const SfzInstrument& document) {
-    std::vector<SfzSample*> entries;
-    for (SfzSample* e = document.SampleChain; e; e = e->Next)
-        if (e->Listed)
-            entries.push_back(e);
-    return entries;
 }
 
 ZoneSpec Zone(std::vector<GenSpec> gens) {

@@ -18,6 +18,7 @@
 #include "platform/core/StringList.h"
 #include "soundfont/SfzSoundfont.h"
 #include "tests/player/PlayerFixture.h"
+#include "tests/soundfont/ConvertSupport.h"
 #include "tests/soundfont_playback/PlaybackFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -119,18 +120,8 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-class SoundfontPlayback : public ::testing::TestWithParam<BankCase> {
+class SoundfontPlayback : public ConvertTest, public ::testing::WithParamInterface<BankCase> {
 protected:
-    void SetUp() override {
-        ClearOpcodeCatalogue();
-        BuildOpcodeCatalogue();
-        NoteDisplayMode = 0;
-    }
-    void TearDown() override {
-        CurrentSampleList = nullptr;
-        ClearOpcodeCatalogue();
-    }
-
     std::string PresetName(const std::string& bank, int bankNumber, int program) {
         SfzSoundfont reader;
         StringList names;
@@ -163,10 +154,7 @@ protected:
         EXPECT_TRUE(WriteSfzFile(&document, path, SfzOneGroup)) << path;
         const fs::path saved = fs::current_path();
         fs::current_path(folder);
-        std::vector<SfzSample*> pending;
-        for (SfzSample* e = document.SampleChain; e != nullptr; e = e->Next)
-            if (e->Listed && e->Pending == 1)
-                pending.push_back(e);
+        const std::vector<SfzSample*> pending = PendingEntries(document);
         SampleExtraction extraction;
         std::vector<LogPane> logs(pending.size());
         for (size_t i = 0; i < pending.size(); ++i)

@@ -1,0 +1,49 @@
+#pragma once
+
+// What tests and benchmarks read off a document the SoundFont import made.
+
+#include "model/SfzInstrument.h"
+#include "model/SfzParam.h"
+#include "model/SfzRegion.h"
+#include "model/SfzSample.h"
+
+#include <string>
+#include <vector>
+
+// A region as one line: its opcodes in list order, name=value separated by blanks.
+inline std::string RegionLine(const SfzRegion& region) {
+    std::string line;
+    for (const SfzParam* p = region.Params; p != nullptr; p = p->Next) {
+        if (!line.empty())
+            line += ' ';
+        line += p->GetName() + "=" + p->GetValueText();
+    }
+    return line;
+}
+
+// The active regions of a document, one line each.
+inline std::vector<std::string> Dump(const SfzInstrument& document) {
+    std::vector<std::string> lines;
+    for (const SfzRegion* r = document.HeadRegion->Next; r != nullptr; r = r->Next)
+        if (r->IsActive())
+            lines.push_back(RegionLine(*r));
+    return lines;
+}
+
+// The listed sample entries of a document in chain order.
+inline std::vector<SfzSample*> Entries(const SfzInstrument& document) {
+    std::vector<SfzSample*> entries;
+    for (SfzSample* e = document.SampleChain; e != nullptr; e = e->Next)
+        if (e->Listed)
+            entries.push_back(e);
+    return entries;
+}
+
+// The listed entries whose samples wait to be written out of the bank.
+inline std::vector<SfzSample*> PendingEntries(const SfzInstrument& document) {
+    std::vector<SfzSample*> pending;
+    for (SfzSample* e : Entries(document))
+        if (e->Pending == 1)
+            pending.push_back(e);
+    return pending;
+}
