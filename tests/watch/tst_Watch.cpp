@@ -152,6 +152,8 @@ private:
     QStringList Keywords() const { return ::Keywords(Form1->TemplateKeywords); }
     // Opens a file the way the File menu does.
     void Open(const std::string& path);
+    // Writes piano.sfz with an old modification time and opens it; returns its path.
+    std::string OpenPiano();
     // Makes a document with a file from text, without reading the file.
     void Make(const std::string& path, const char* text);
     // Puts templates into the templates document, as a read of the templates file would.
@@ -213,6 +215,13 @@ void tst_Watch::Open(const std::string& path) {
     Form1->LoadSfzFile(path, false);
     Form1->AutoReload->setChecked(true);
     Form1->ConfirmReload = true;
+}
+
+std::string tst_Watch::OpenPiano() {
+    const std::string path = Path("piano.sfz");
+    WriteAt(path, Piano, 1000);
+    Open(path);
+    return path;
 }
 
 void tst_Watch::Make(const std::string& path, const char* text) {
@@ -332,9 +341,7 @@ void tst_Watch::changedDocumentIsOfferedForReload() {
     QFETCH(DialogResult, answer);
     QFETCH(bool, reloaded);
     QFETCH(bool, confirmAfter);
-    const std::string path = Path("piano.sfz");
-    WriteAt(path, Piano, 1000);
-    Open(path);
+    const std::string path = OpenPiano();
     QCOMPARE(ActiveRegions(*Form1->Document).size(), size_t{2});
     Form1->Document->SortColumn = 3;
     Form1->Document->SortAscending = 0;
@@ -383,9 +390,7 @@ void tst_Watch::changedDocumentIsOfferedForReload() {
 void tst_Watch::unsavedChangesAlwaysAsk() {
     if (!ReaderBuilt)
         QSKIP("LoadSfzFile does not read files in this build");
-    const std::string path = Path("piano.sfz");
-    WriteAt(path, Piano, 1000);
-    Open(path);
+    const std::string path = OpenPiano();
     Form1->ConfirmReload = false; // as after Yes to All
     ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "5");
     QCOMPARE(Form1->Document->Journal.Modified, uint8_t{1});
@@ -401,9 +406,7 @@ void tst_Watch::unsavedChangesAlwaysAsk() {
 void tst_Watch::uncheckedAutomaticPreviewWatchesNothing() {
     if (!ReaderBuilt)
         QSKIP("LoadSfzFile does not read files in this build");
-    const std::string path = Path("piano.sfz");
-    WriteAt(path, Piano, 1000);
-    Open(path);
+    const std::string path = OpenPiano();
     Form1->AutoReload->trigger();
     QVERIFY(!Form1->AutoReload->isChecked());
     WriteAt(path, PianoChanged, 2000);
@@ -432,9 +435,7 @@ void tst_Watch::savingDoesNotTriggerAReload() {
         QSKIP("LoadSfzFile does not read files in this build");
     QFETCH(bool, saveAs);
     QFETCH(bool, confirm);
-    const std::string path = Path("piano.sfz");
-    WriteAt(path, Piano, 1000);
-    Open(path);
+    const std::string path = OpenPiano();
     Form1->ConfirmReload = confirm;
     ActiveRegions(*Form1->Document)[0]->SetOpcode("volume", "-8");
     const std::string saved = saveAs ? Path("organ.sfz") : path;
@@ -509,9 +510,7 @@ void tst_Watch::invalidFileBoxOpenWhileTheTimerFires() {
 void tst_Watch::typedValueIsAnUnsavedChangeForTheWatch() {
     if (!ReaderBuilt)
         QSKIP("LoadSfzFile does not read files in this build");
-    const std::string path = Path("piano.sfz");
-    WriteAt(path, Piano, 1000);
-    Open(path);
+    const std::string path = OpenPiano();
     Form1->ConfirmReload = false; // as after Yes to All
     const int volume = FindParamDef("volume")->Column;
     GridView* view = Form1->RegionView;
