@@ -223,13 +223,10 @@ double ConvertAndSaveEveryPreset(const std::vector<std::string>& presets, const 
         converter.ReadSoundfont(GeneralMidiBank, preset, &document, nullptr, &log, nullptr, 0, 0,
                                 SfzSoundfont::Convert);
         const std::vector<SfzSample*> pending = PendingEntries(document);
-        std::vector<LogPane> logs(pending.size());
         if (saving == Saving::Together) {
-            SampleExtraction extraction;
-            for (size_t i = 0; i < pending.size(); ++i)
-                extraction.Extract(*pending[i], logs[i]);
-            extraction.Finish();
+            ExtractTogether(pending);
         } else {
+            std::vector<LogPane> logs(pending.size());
             SoundfontSampleCache cache;
             for (size_t i = 0; i < pending.size(); ++i) {
                 SfzSoundfont reader;

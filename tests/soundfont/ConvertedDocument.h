@@ -1,11 +1,13 @@
 #pragma once
 
-// What tests and benchmarks read off a document the SoundFont import made.
+// What tests and benchmarks read off, and write out of, a document the SoundFont import made.
 
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
+#include "platform/core/LogPane.h"
+#include "soundfont/SfzSoundfont.h"
 
 #include <string>
 #include <vector>
@@ -46,4 +48,14 @@ inline std::vector<SfzSample*> PendingEntries(const SfzInstrument& document) {
         if (e->Pending == 1)
             pending.push_back(e);
     return pending;
+}
+
+// Writes the samples out in one extraction, as the editor's save does; a log for each.
+inline std::vector<LogPane> ExtractTogether(const std::vector<SfzSample*>& pending) {
+    std::vector<LogPane> logs(pending.size());
+    SampleExtraction extraction;
+    for (size_t i = 0; i < pending.size(); ++i)
+        extraction.Extract(*pending[i], logs[i]);
+    extraction.Finish();
+    return logs;
 }

@@ -155,12 +155,7 @@ protected:
         const fs::path saved = fs::current_path();
         fs::current_path(folder);
         const std::vector<SfzSample*> pending = PendingEntries(document);
-        SampleExtraction extraction;
-        std::vector<LogPane> logs(pending.size());
-        for (size_t i = 0; i < pending.size(); ++i)
-            extraction.Extract(*pending[i], logs[i]);
-        extraction.Finish();
-        for (const LogPane& l : logs)
+        for (const LogPane& l : ExtractTogether(pending))
             EXPECT_EQ(l.Count(), 0) << l.Text();
         fs::current_path(saved);
         CurrentSampleList = nullptr;
