@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/SettingsForm.h"
 #include "bench/instrument/GeneratedInstrument.h"
+#include "bench/support/OffscreenApplication.h"
 #include "model/SfzInstrument.h"
 #include "model/SfzParamDef.h"
 #include "model/SfzParser.h"
@@ -23,16 +24,9 @@
 
 namespace {
 
-// Left to the end of the process: destroyed among the static objects, it would outlive parts of
-// Qt it still refers to.
 QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "main_window_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     static SettingsFolder config(SettingsFolder::SettingsAndRuntime);
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return OffscreenApplication("main_window_bench");
 }
 
 // The region grid: the window keeps its widgets to itself, so it is found by its name.

@@ -1,7 +1,7 @@
 #include "bench/instrument/GeneratedInstrument.h"
+#include "bench/support/OffscreenApplication.h"
 #include "platform/qt/GridView.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -10,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "grid_view_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // A generated instrument's regions as grid rows, one column per opcode.
 struct Table {
@@ -65,7 +56,7 @@ void Fill(TStringGrid& grid, const Table& table) {
 // One scroll step and the repaint of the whole visible grid: the cost must not grow with the
 // number of rows.
 void ScrollAndPaint(benchmark::State& state) {
-    Application();
+    OffscreenApplication("grid_view_bench");
     const int rows = static_cast<int>(state.range(0));
     GridView view;
     view.resize(1000, 700);
@@ -87,7 +78,7 @@ void ScrollAndPaint(benchmark::State& state) {
 // Filling the grid while a view shows it: the view must not repaint row by row, nor measure a
 // text it has measured before.
 void FillWhileShown(benchmark::State& state) {
-    Application();
+    OffscreenApplication("grid_view_bench");
     const int rows = static_cast<int>(state.range(0));
     const Table& table = Instrument(rows);
     GridView view;
