@@ -1,5 +1,5 @@
 #include "platform/audio/MidiIn.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackServerTest.h"
 #include "tests/support/Polling.h"
 
 #include <RtMidi.h>
@@ -13,18 +13,7 @@
 
 namespace {
 
-class MidiInTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new JackServer; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->Running()) << server_->Error(); }
-
-    static JackServer* server_;
-};
-JackServer* MidiInTest::server_ = nullptr;
+class MidiInTest : public JackServerTest {};
 
 struct Received {
     std::mutex mutex;

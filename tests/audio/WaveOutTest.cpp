@@ -1,5 +1,5 @@
 #include "platform/audio/WaveOut.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class WaveOutTest : public ::testing::Test {
+class WaveOutTest : public JackServerTest {
 protected:
-    static void SetUpTestSuite() { server_ = new JackServer; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(server_->Running()) << server_->Error(); }
-
     static int SystemIndex() {
         std::vector<std::string> names = WaveOut::DeviceNames();
         auto it = std::find(names.begin(), names.end(), "system");
         return it == names.end() ? -1 : int(it - names.begin());
     }
-
-    static JackServer* server_;
 };
-JackServer* WaveOutTest::server_ = nullptr;
 
 // Records which buffers came back, and when.
 struct DoneLog {

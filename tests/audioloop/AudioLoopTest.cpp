@@ -2,7 +2,7 @@
 #include "tests/audioloop/TonePlugin.h"
 #include "tests/audition/ThrowingPlugin.h"
 #include "tests/support/JackRecorder.h"
-#include "tests/support/JackServer.h"
+#include "tests/support/JackServerTest.h"
 #include "tests/support/Polling.h"
 
 #include <RtMidi.h>
@@ -44,17 +44,12 @@ double Rms(const std::vector<float>& x, std::size_t from, std::size_t to) {
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
-class AudioLoopTest : public ::testing::Test {
+class AudioLoopTest : public JackServerTest {
 protected:
-    static void SetUpTestSuite() { server_ = new JackServer; }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        if (!server_)
-            server_ = new JackServer;
-        ASSERT_TRUE(server_->Running()) << server_->Error();
+        JackServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         handle_ = dlopen(TONE_PLUGIN, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << dlerror();
         auto get = reinterpret_cast<TonePluginStateProc>(dlsym(handle_, "TonePluginGetState"));
@@ -81,13 +76,11 @@ protected:
     }
     int Blocks() const { return player_->processCalls.load(); }
 
-    static JackServer* server_;
     void* handle_ = nullptr;
     TonePluginState* player_ = nullptr;
     int audio_ = -1;
     std::unique_ptr<AudioThread> thread_;
 };
-JackServer* AudioLoopTest::server_ = nullptr;
 
 TEST_F(AudioLoopTest, RendersInRealTimeAndStopsWithinItsBounds) {
     AudioThread& thread = Open();
