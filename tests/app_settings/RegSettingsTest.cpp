@@ -1,5 +1,6 @@
 #include "app/core/RegSettings.h"
 #include "platform/core/StringList.h"
+#include "tests/support/StringListTexts.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::vector<std::string> Lines(const StringList& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
 
 TEST(RegSettings, KeyPathNamesAFileUnderTheRoot) {
     EXPECT_EQ(RegSettings("/home/me/.config", ZumarKeyPath).FilePath(),
@@ -114,7 +108,7 @@ TEST(RegSettings, ReadAllReplacesTheListInFileOrder) {
     list.Add("old=line");
     store.ReadAll(list);
     // Of the two z values the first counts, and the next write drops the second.
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"z=1", "a=2"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"z=1", "a=2"}));
     EXPECT_EQ(list.Values("Z"), "1");
     store.WriteValue("a", "4");
     EXPECT_EQ(ReadFile(store.FilePath()), "z=1\na=4\n");
@@ -125,11 +119,11 @@ TEST(RegSettings, MissingOrUnreadableStoreLeavesTheListAlone) {
     StringList list;
     list.Add("kept=1");
     RegSettings(folder.Path, ZumarKeyPath).ReadAll(list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept=1"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"kept=1"}));
 
     std::filesystem::create_directories(folder.Path + "/Tessaline/Zumar.conf");
     RegSettings(folder.Path, ZumarKeyPath).ReadAll(list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept=1"}));
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"kept=1"}));
 }
 
 TEST(RegSettings, WritesCreateFoldersAndKeepTheFilePrivate) {

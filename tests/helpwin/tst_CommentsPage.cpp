@@ -8,6 +8,7 @@
 #include "model/UndoJournal.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "tests/helpwin/EditorFixture.h"
+#include "tests/support/StringListTexts.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,13 +29,6 @@
 #include <memory>
 
 namespace {
-
-std::vector<std::string> Lines(const StringList& list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list[i]);
-    return lines;
-}
 
 QStringList Row(const TStringGrid& grid, int row) {
     return {QString::fromStdString(grid.Cells(0, row)), QString::fromStdString(grid.Cells(1, row))};
@@ -246,23 +240,23 @@ void tst_CommentsPage::typedPropertyExistsFromItsFirstValueCharacter() {
     QCOMPARE(last, 2);
 
     TypeInCell(0, last, "author_url");
-    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=x.org"});
+    QCOMPARE(Texts(document.Properties), std::vector<std::string>{"sample_url=x.org"});
     QCOMPARE(document.Journal.Modified, 0);
     TypeInCell(1, last, "w");
-    QCOMPARE(Lines(document.Properties),
+    QCOMPARE(Texts(document.Properties),
              (std::vector<std::string>{"sample_url=x.org", "author_url=w"}));
     QCOMPARE(document.Journal.Modified, 1);
     QCOMPARE(document.Journal.ChangedSincePreview, 1);
     QVERIFY(!document.Journal.Newest); // not journalled
     QTest::keyClicks(Form1->SpecialGrid->CellEditor(), "ww.example.org");
-    QCOMPARE(Lines(document.Properties).back(), std::string("author_url=www.example.org"));
+    QCOMPARE(Texts(document.Properties).back(), std::string("author_url=www.example.org"));
 
     // Erasing the name drops the property at once.
     TypeInCell(0, last, "");
     QLineEdit* editor = Form1->SpecialGrid->CellEditor();
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
-    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=x.org"});
+    QCOMPARE(Texts(document.Properties), std::vector<std::string>{"sample_url=x.org"});
 }
 
 // Properties are not journalled: undoing another edit must not make the document look saved.
@@ -282,7 +276,7 @@ void tst_CommentsPage::propertyChangeOutlivesUndo() {
     Form1->Redo1Click();
     Form1->Undo1Click();
     QCOMPARE(document.Journal.Modified, 1);
-    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"author_url=www.example.org"});
+    QCOMPARE(Texts(document.Properties), std::vector<std::string>{"author_url=www.example.org"});
 
     Answers.Answer(DialogResult::Cancel);
     bool canClose = true;
@@ -330,7 +324,7 @@ void tst_CommentsPage::propertyNameThatCannotBeReadBackIsRefused() {
     QCOMPARE(Form1->SpecialGrid->CellEditor()->text(), name);
     TypeInCell(1, last, "v");
     QCOMPARE(QString::fromStdString(Form1->SpecialGrid->Grid().Cells(0, last)), name);
-    QCOMPARE(Lines(document.Properties), std::vector<std::string>{name.toStdString() + "=v"});
+    QCOMPARE(Texts(document.Properties), std::vector<std::string>{name.toStdString() + "=v"});
     QCOMPARE(int(Answers.Log.size()), refusals);
     for (const ScriptedDialogs::Asked& asked : Answers.Log) {
         QCOMPARE(asked.Kind, DialogKind::Plain);
@@ -343,7 +337,7 @@ void tst_CommentsPage::duplicateNamesStayAndTheFirstCounts() {
         Editor->Open("//@author_url=first.org\n//@Author_URL=second.org\n<region> sample=a\n");
     EnterCommentsPage();
     TypeInCell(1, 1, "/x");
-    QCOMPARE(Lines(document.Properties),
+    QCOMPARE(Texts(document.Properties),
              (std::vector<std::string>{"author_url=first.org/x", "Author_URL=second.org"}));
     WhenModal([] {
         QCOMPARE(UrlForm->Url->text(), QString("first.org/x"));
@@ -362,7 +356,7 @@ void tst_CommentsPage::reenteringThePageDropsAnOpenEditor() {
     Form1->CommentTabEnter();
     Form1->SpecialGrid->HideEditor();
     QCOMPARE(Row(Form1->SpecialGrid->Grid(), 1), (QStringList{"sample_url", "b.org"}));
-    QCOMPARE(Lines(document.Properties), std::vector<std::string>{"sample_url=b.org"});
+    QCOMPARE(Texts(document.Properties), std::vector<std::string>{"sample_url=b.org"});
 }
 
 void tst_CommentsPage::fileAuthorUrlIsEnabledByTheProperty_data() {

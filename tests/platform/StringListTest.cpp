@@ -1,5 +1,6 @@
 #include "platform/core/StringList.h"
 #include "platform/core/ObjectHolder.h"
+#include "tests/support/StringListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Texts(const StringList& list) {
-    std::vector<std::string> out;
-    for (const auto& item : list.Items())
-        out.push_back(item.Text);
-    return out;
-}
 
 StringList Make(const std::vector<std::string>& texts) {
     StringList list;

@@ -6,6 +6,7 @@
 #include "platform/core/StringList.h"
 #include "soundfont/Sf2Generators.h"
 #include "soundfont/SfzSoundfont.h"
+#include "tests/support/StringListTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 namespace {
 
 const char* const RealBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-std::vector<std::string> Items(const StringList& list) {
-    std::vector<std::string> items;
-    for (int i = 0; i < list.Count(); ++i)
-        items.push_back(list[i]);
-    return items;
-}
 
 // Reads bytes at hand in one mode; the log and the list are the caller's.
 void Read(SfzSoundfont& bank, const std::string& bytes, int mode, LogPane& log,
@@ -35,7 +29,7 @@ std::vector<std::string> ListOf(const std::string& bytes, LogPane& log) {
     StringList list;
     list.Add("left over");
     Read(bank, bytes, SfzSoundfont::List, log, &list);
-    return Items(list);
+    return Texts(list);
 }
 
 PresetSpec Preset(const std::string& name, int preset, int bank) {
@@ -97,7 +91,7 @@ TEST(SoundfontList, RealBankListsInBankPresetOrder) {
     ASSERT_EQ(list.Count(), 136);
     EXPECT_EQ(log.Count(), 0);
     // The bank stores its presets out of order: "Flute TB" (bank 0, preset 73) comes first.
-    std::vector<std::string> items = Items(list);
+    std::vector<std::string> items = Texts(list);
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3),
               (std::vector<std::string>{"Piano 1", "Piano 2", "Piano 3"}));
     EXPECT_EQ(items[73], "Flute TB");
