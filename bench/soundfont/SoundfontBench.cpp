@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,13 +172,9 @@ void BM_ExtractVersusCopy(benchmark::State& state) {
     b.Presets = {{"P", 0, 0, {ZoneSpec{{Gen(GenInstrument, 0)}}}}};
     b.Write(path);
     {
-        SfzInstrument document;
-        CurrentSampleList = &document.SampleNames;
-        SfzSoundfont converter;
         LogPane log;
-        converter.ReadSoundfont(path, "P", &document, nullptr, &log, nullptr, 0, 0,
-                                SfzSoundfont::Convert);
-        SfzSample* entry = document.SampleChain->Next;
+        const std::unique_ptr<SfzInstrument> document = ConvertPreset(path, "P", log);
+        SfzSample* entry = document->SampleChain->Next;
         const fs::path saved = fs::current_path();
         fs::current_path(folder.Path);
 
@@ -216,13 +213,9 @@ double ConvertAndSaveEveryPreset(const std::vector<std::string>& presets, const 
     fs::current_path(folder);
     auto start = Clock::now();
     for (const std::string& preset : presets) {
-        SfzInstrument document;
-        CurrentSampleList = &document.SampleNames;
-        SfzSoundfont converter;
         LogPane log;
-        converter.ReadSoundfont(GeneralMidiBank, preset, &document, nullptr, &log, nullptr, 0, 0,
-                                SfzSoundfont::Convert);
-        const std::vector<SfzSample*> pending = PendingEntries(document);
+        const std::unique_ptr<SfzInstrument> document = ConvertPreset(GeneralMidiBank, preset, log);
+        const std::vector<SfzSample*> pending = PendingEntries(*document);
         if (saving == Saving::Together) {
             ExtractTogether(pending);
         } else {

@@ -32,16 +32,3 @@ protected:
         ClearOpcodeCatalogue();
     }
 };
-
-// Converts a preset of a bank at hand into a new document, as the import does.
-inline std::unique_ptr<SfzInstrument> ConvertBank(const std::string& bytes,
-                                                  const std::string& preset, LogPane& log,
-                                                  const std::string& path = "/banks/Test.sf2") {
-    auto document = std::make_unique<SfzInstrument>();
-    CurrentSampleList = &document->SampleNames;
-    SfzSoundfont bank;
-    RiffMemorySource source(bytes.data(), bytes.size());
-    bank.ReadSoundfont(source, path, preset, document.get(), nullptr, &log, nullptr, 0, 0,
-                       SfzSoundfont::Convert);
-    return document;
-}

@@ -178,12 +178,8 @@ TEST_F(ConvertTest, PitchCorrectionGoesIntoTune) {
 }
 
 TEST_F(ConvertTest, RealBankPitchCorrections) {
-    auto doc = std::make_unique<SfzInstrument>();
-    CurrentSampleList = &doc->SampleNames;
-    SfzSoundfont bank;
     LogPane log;
-    bank.ReadSoundfont(RealBank, "Flute TB", doc.get(), nullptr, &log, nullptr, 0, 0,
-                       SfzSoundfont::Convert);
+    auto doc = ConvertPreset(RealBank, "Flute TB", log);
     std::map<std::string, std::string> tunes;
     for (SfzRegion* r = doc->HeadRegion->Next; r != nullptr; r = r->Next)
         tunes[r->GetOpcodeText("sample")] = r->GetOpcodeText("tune");
@@ -423,12 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConvertTest, RealBankPresetsConvert) {
     for (const char* preset : {"Piano 1", "Flute TB", "Standard"}) {
         SCOPED_TRACE(preset);
-        auto doc = std::make_unique<SfzInstrument>();
-        CurrentSampleList = &doc->SampleNames;
-        SfzSoundfont bank;
         LogPane log;
-        bank.ReadSoundfont(RealBank, preset, doc.get(), nullptr, &log, nullptr, 0, 0,
-                           SfzSoundfont::Convert);
+        auto doc = ConvertPreset(RealBank, preset, log);
         EXPECT_EQ(log.Count(), 0);
         EXPECT_EQ(doc->FullPath, std::string("/usr/share/sounds/sf2/TimGM6mb ") + preset + ".sfz");
         Lines regions = Dump(*doc);

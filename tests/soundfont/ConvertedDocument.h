@@ -1,16 +1,43 @@
 #pragma once
 
-// What tests and benchmarks read off, and write out of, a document the SoundFont import made.
+// SoundFont presets converted as the import does, and what tests and benchmarks read off and write
+// out of the documents made.
 
 #include "model/SfzInstrument.h"
 #include "model/SfzParam.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
 #include "platform/core/LogPane.h"
+#include "platform/core/RiffFile.h"
 #include "soundfont/SfzSoundfont.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// Converts a preset of a bank at hand into a new document, as the import does.
+inline std::unique_ptr<SfzInstrument> ConvertBank(const std::string& bytes,
+                                                  const std::string& preset, LogPane& log,
+                                                  const std::string& path = "/banks/Test.sf2") {
+    auto document = std::make_unique<SfzInstrument>();
+    CurrentSampleList = &document->SampleNames;
+    SfzSoundfont bank;
+    RiffMemorySource source(bytes.data(), bytes.size());
+    bank.ReadSoundfont(source, path, preset, document.get(), nullptr, &log, nullptr, 0, 0,
+                       SfzSoundfont::Convert);
+    return document;
+}
+
+// Converts a preset of a bank file into a new document, as the import does.
+inline std::unique_ptr<SfzInstrument> ConvertPreset(const std::string& bankPath,
+                                                    const std::string& preset, LogPane& log) {
+    auto document = std::make_unique<SfzInstrument>();
+    CurrentSampleList = &document->SampleNames;
+    SfzSoundfont bank;
+    bank.ReadSoundfont(bankPath, preset, document.get(), nullptr, &log, nullptr, 0, 0,
+                       SfzSoundfont::Convert);
+    return document;
+}
 
 // A region as one line: its opcodes in list order, name=value separated by blanks.
 inline std::string RegionLine(const SfzRegion& region) {

@@ -41,12 +41,7 @@ protected:
 
     std::unique_ptr<SfzInstrument> Convert(const BankBuilder& b) {
         b.Write(folder.File("bank.sf2"));
-        auto doc = std::make_unique<SfzInstrument>();
-        CurrentSampleList = &doc->SampleNames;
-        SfzSoundfont bank;
-        bank.ReadSoundfont(folder.File("bank.sf2"), "P", doc.get(), nullptr, &log, nullptr, 0, 0,
-                           SfzSoundfont::Convert);
-        return doc;
+        return ConvertPreset(folder.File("bank.sf2"), "P", log);
     }
 
     // Extracts every pending entry on a fresh reader each, sharing one cache.
@@ -324,11 +319,7 @@ TEST_F(ExtractTest, RealBankSamplesReadBackWithLibsndfile) {
     };
     size_t extracted = 0;
     for (const char* preset : {"Piano 1", "Flute TB", "Standard"}) {
-        auto doc = std::make_unique<SfzInstrument>();
-        CurrentSampleList = &doc->SampleNames;
-        SfzSoundfont bank;
-        bank.ReadSoundfont(RealBank, preset, doc.get(), nullptr, &log, nullptr, 0, 0,
-                           SfzSoundfont::Convert);
+        auto doc = ConvertPreset(RealBank, preset, log);
         ExtractAll(*doc);
         for (const SfzSample* e : Entries(*doc)) {
             SCOPED_TRACE(e->Name);

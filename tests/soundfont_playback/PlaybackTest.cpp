@@ -139,12 +139,9 @@ protected:
     std::string ImportAndSave(const std::string& bank, const std::string& preset,
                               const std::string& folder) {
         fs::create_directories(folder);
-        SfzInstrument document;
-        CurrentSampleList = &document.SampleNames;
-        SfzSoundfont reader;
         LogPane log;
-        reader.ReadSoundfont(bank, preset, &document, nullptr, &log, nullptr, 0, 0,
-                             SfzSoundfont::Convert);
+        const std::unique_ptr<SfzInstrument> converted = ConvertPreset(bank, preset, log);
+        SfzInstrument& document = *converted;
         EXPECT_EQ(log.Count(), 0) << log.Text();
         const std::string path = folder + "/preset.sfz";
         // What the editor's refresh before a save does.
