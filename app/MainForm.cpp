@@ -268,6 +268,7 @@ void TForm1::CreatePages() {
                                     GridDrawState state) {
         RegionViewDrawCell(canvas, col, row, rect, state);
     };
+    RegionView->OnBeforePaint = [this] { CommitTypedText(); };
     RegionView->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RegionViewSelectCell(col, row, canSelect);
     };

@@ -183,17 +183,20 @@ public:
     void MoveTemplatesFile();
     SfzRegion* CursorRegion() const; // the region on the grid's cursor row, or null
     // --- region grid (MainFormGrid.cpp) ---
-    // Commits text typed or pasted into the grid that no paint has committed yet: closes the
-    // cell editor, then commits the cursor cell and the visible cells, as a paint would. Commands
-    // that read or rebuild the document call it before they change anything (a rebuild alone
-    // does not: the grid's texts may be stale then); it does nothing unless the grid shows the
-    // document.
+    // Closes the cell editor, then CommitTypedText. Commands that read or rebuild the document
+    // call it before they change anything (a rebuild alone does not: the grid's texts may be
+    // stale then).
     void CommitCellEdits() override;
+    // Commits text typed or pasted into the cursor cell and the visible cells to their values,
+    // redraws the partner cell of a changed range member and puts TrackBar1 on the cursor cell's
+    // value. Runs before each paint of the grid, which then only reads. Does nothing unless the
+    // grid shows the document.
+    void CommitTypedText();
     // The grid's rows were built from the current document (not from an earlier one).
     bool GridShowsDocument() const;
     // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
     // next column, -1 in the previous one, else 0.
-    int DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
+    int DrawValueCell(QPainter& canvas, const SfzParam* param, const PixelRect& rect,
                       const QColor& textColour);
     void DrawHeaderCell(QPainter& canvas, int col, const PixelRect& rect);
     void DrawSelectorCell(QPainter& canvas, int row, const PixelRect& rect);

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -59,6 +61,79 @@ QRect ToQRect(const PixelRect& rect) {
 SfzRegion* RowRegion(const TStringGrid& grid, int row) {
     const ObjectHolder* holder = grid.Objects(0, row);
     return holder ? holder->As<SfzRegion>() : nullptr;
+}
+
+struct ValueCellOf {
+    SfzRegion* Region = nullptr;
+    SfzParamDef* Def = nullptr; // null outside the value cells
+};
+
+// The active region and the opcode of a value cell of the grid.
+ValueCellOf ValueCellAt(const TStringGrid& grid, int col, int row) {
+    if (col <= 0 || row <= 0 || col >= grid.ColCount() || row >= grid.RowCount())
+        return {};
+    SfzRegion* region = RowRegion(grid, row);
+    SfzParamDef* def = OpcodeCatalogue ? OpcodeCatalogue->FindByColumn(col) : nullptr;
+    if (!region || !region->IsActive() || !def)
+        return {};
+    return {region, def};
+}
+
+// What a param of def in the region would be when added now: the opcode unset, with the limits
+// a new param gets.
+const SfzParam& UnsetParam(SfzRegion& region, SfzParamDef& def, SfzParam& unset) {
+    unset.DefIndex = def.Index;
+    unset.Def = &def;
+    unset.Owner = &region;
+    unset.Min = def.Min;
+    unset.Max = def.Max;
+    if (def.IsRow)
+        return unset;
+    def.ParseValue("", unset.Cell);
+    if (def.Role != "range1" && def.Role != "range2")
+        return unset;
+    SfzParamDef* partnerDef = def.RangePartner();
+    if (!partnerDef)
+        return unset;
+    ValueCell partner;
+    if (const SfzParam* held = region.FindParam(partnerDef))
+        partner = held->Cell;
+    else
+        partnerDef->ParseValue("", partner);
+    (def.Role == "range1" ? unset.Max : unset.Min) = partner.Value;
+    return unset;
+}
+
+// The region's param of def, or when it has none, the unset one. Never adds a param.
+const SfzParam& ShownParam(SfzRegion& region, SfzParamDef& def, SfzParam& unset) {
+    const SfzParam* param = region.FindParam(&def);
+    return param ? *param : UnsetParam(region, def, unset);
+}
+
+// Whether text is the param's value text, as GetValueText gives it.
+bool ShowsText(const SfzParam& param, std::string_view text, std::string& scratch) {
+    if (param.Def->IsRow)
+        return text.empty();
+    return param.Def->ValueTextView(param.Cell, scratch) == text;
+}
+
+ValueBar BarOf(const SfzParam& param, int width) {
+    const SfzParamDef* def = param.Def;
+    ValueBarInput in;
+    in.Width = width;
+    in.Value = param.Cell.Value;
+    in.HasMin = def->HasMin;
+    in.HasMax = def->HasMax;
+    in.Min = def->Min;
+    in.Max = def->Max;
+    in.HasDefault = def->HasDefault;
+    in.Default = def->Default;
+    in.IsSample = def->IsSample;
+    in.IsList = def->IsList;
+    in.Role = def->Role;
+    in.ParamMin = param.Min;
+    in.ParamMax = param.Max;
+    return ComputeValueBar(in);
 }
 
 } // namespace
@@ -134,31 +209,65 @@ bool TForm1::GridShowsDocument() const {
 }
 
 void TForm1::CommitCellEdits() {
-    TStringGrid& grid = RegionView->Grid();
     if (RegionView->EditorMode())
         RegionView->HideEditor();
+    CommitTypedText();
+}
+
+void TForm1::CommitTypedText() {
     if (!GridShowsDocument())
         return;
-    auto commit = [&](int col, int row) {
-        if (col <= 0 || row <= 0 || col >= grid.ColCount() || row >= grid.RowCount())
-            return;
-        SfzRegion* region = RowRegion(grid, row);
-        if (!region || !region->IsActive())
-            return;
-        SfzParam* param = region->GetOrAddParamAtColumn(col);
-        if (!param || grid.Cells(col, row) == param->GetValueText())
-            return;
+    TStringGrid& grid = RegionView->Grid();
+    std::string scratch;
+    // Commits the cell's text when it is not what the cell shows; returns the cell's param, null
+    // when it has none.
+    auto commit = [&](int col, int row) -> SfzParam* {
+        const ValueCellOf cell = ValueCellAt(grid, col, row);
+        if (!cell.Def)
+            return nullptr;
+        SfzParam* param = cell.Region->FindParam(cell.Def);
+        SfzParam unset;
+        const SfzParam& shown = param ? *param : UnsetParam(*cell.Region, *cell.Def, unset);
+        if (ShowsText(shown, grid.Cells(col, row), scratch))
+            return param;
+        param = cell.Region->GetOrAddParam(cell.Def);
         param->SetText(grid.Cells(col, row));
         grid.SetCell(col, row, param->GetValueText());
         EditBackup.clear();
         EditBackupHeld = false;
+        return param;
+    };
+    // A changed range member's partner cell shows the new bar too.
+    auto settle = [&](SfzParam* param, int col, int row) {
+        if (!param || !param->Cell.Changed)
+            return;
+        const int span = BarOf(*param, grid.ColWidths(col)).Span;
+        if (span != 0)
+            Document->DrawCell(grid, col + span, row);
+        param->Cell.Changed = 0;
     };
     // Pasted or emptied cells near the cursor are on screen as well.
     commit(grid.Col(), grid.Row());
     const GridRect shown = grid.VisibleCells();
-    for (int row = shown.Top; row <= shown.Bottom; ++row)
+    std::vector<SfzParam*> rowParams;
+    for (int row = shown.Top; row <= shown.Bottom; ++row) {
+        // The whole row first: a partner's redraw must not drop the partner's own text.
+        rowParams.clear();
         for (int col = shown.Left; col <= shown.Right; ++col)
-            commit(col, row);
+            rowParams.push_back(commit(col, row));
+        for (int col = shown.Left; col <= shown.Right; ++col)
+            settle(rowParams[static_cast<size_t>(col - shown.Left)], col, row);
+    }
+
+    const int col = grid.Col();
+    const int row = grid.Row();
+    if (col < shown.Left || col > shown.Right || row < shown.Top || row > shown.Bottom)
+        return;
+    if (const ValueCellOf cell = ValueCellAt(grid, col, row); cell.Def) {
+        SfzParam unset;
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(ShownParam(*cell.Region, *cell.Def, unset).Cell.Value);
+    }
 }
 
 // --- drawing ---
@@ -173,35 +282,23 @@ void TForm1::RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelR
         DrawSelectorCell(canvas, row, rect);
         return;
     }
-    TStringGrid& grid = RegionView->Grid();
     if (!GridShowsDocument())
         return;
-    SfzParam* param = Document->GetCellParam(col, row, true);
-    if (!param)
+    SfzRegion* region = Document->FindRegion(row);
+    SfzParamDef* def = region && OpcodeCatalogue ? OpcodeCatalogue->FindByColumn(col) : nullptr;
+    if (!def)
         return;
-    // The lazy commit: text typed or pasted into the cell reaches the value when it is drawn.
-    if (grid.Cells(col, row) != param->GetValueText()) {
-        param->SetText(grid.Cells(col, row));
-        grid.SetCell(col, row, param->GetValueText());
-        EditBackup.clear();
-        EditBackupHeld = false;
-    }
-    if (col == grid.Col() && row == grid.Row()) {
-        const QSignalBlocker quiet(TrackBar1);
-        TrackBar1->setValue(param->Cell.Value);
-    }
+    SfzParam unset;
+    const SfzParam& param = ShownParam(*region, *def, unset);
     QColor textColour(0x00, 0x00, 0x00);
-    if (CellIsText(param->Cell))
+    if (CellIsText(param.Cell))
         textColour = QColor(0xFF, 0x00, 0x00);
-    else if (CellIsDefault(param->Cell))
+    else if (CellIsDefault(param.Cell))
         textColour = QColor(0x80, 0x80, 0x80);
-    const int span = DrawValueCell(canvas, param, rect, textColour);
-    if (param->Cell.Changed && span != 0)
-        Document->DrawCell(grid, col + span, row);
-    param->Cell.Changed = 0;
+    DrawValueCell(canvas, &param, rect, textColour);
 }
 
-int TForm1::DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& rect,
+int TForm1::DrawValueCell(QPainter& canvas, const SfzParam* param, const PixelRect& rect,
                           const QColor& textColour) {
     const bool selected = param && param->Owner && param->Owner->Selected;
     const CellColours colours = ColoursFor(selected);
@@ -209,22 +306,7 @@ int TForm1::DrawValueCell(QPainter& canvas, SfzParam* param, const PixelRect& re
     std::string text;
     if (param) {
         text = param->GetValueText();
-        const SfzParamDef* def = param->Def;
-        ValueBarInput in;
-        in.Width = rect.Width();
-        in.Value = param->Cell.Value;
-        in.HasMin = def->HasMin;
-        in.HasMax = def->HasMax;
-        in.Min = def->Min;
-        in.Max = def->Max;
-        in.HasDefault = def->HasDefault;
-        in.Default = def->Default;
-        in.IsSample = def->IsSample;
-        in.IsList = def->IsList;
-        in.Role = def->Role;
-        in.ParamMin = param->Min;
-        in.ParamMax = param->Max;
-        bar = ComputeValueBar(in);
+        bar = BarOf(*param, rect.Width());
     }
     canvas.save();
     const QRect cell = ToQRect(rect);

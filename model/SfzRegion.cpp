@@ -132,7 +132,10 @@ SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
 }
 
 SfzParam* SfzRegion::FindParam(std::string_view name) {
-    const SfzParamDef* def = LookupDef(name);
+    return FindParam(LookupDef(name));
+}
+
+SfzParam* SfzRegion::FindParam(const SfzParamDef* def) const {
     for (SfzParam* param = Params; param != nullptr; param = param->Next)
         if (param->DefIndex == def->Index)
             return param;

@@ -49,8 +49,9 @@ public:
 
     SfzParam* GetOrAddParam(std::string_view name);
     SfzParam* GetOrAddParam(SfzParamDef* def);
-    SfzParam* FindParam(std::string_view name);  // never creates a param
-    SfzParam* GetOrAddParamAtColumn(int column); // null when no def has the column
+    SfzParam* FindParam(std::string_view name);        // never creates a param
+    SfzParam* FindParam(const SfzParamDef* def) const; // never creates a param
+    SfzParam* GetOrAddParamAtColumn(int column);       // null when no def has the column
 
     // Stores each range member's partner value as its own limit (creating the partner), and
     // gives a region whose sample loops a "loop_mode" param. Never clamps.

@@ -105,6 +105,8 @@ GridView::~GridView() {
 // --- painting ---
 
 void GridView::paintEvent(QPaintEvent* event) {
+    if (OnBeforePaint)
+        OnBeforePaint();
     QPainter painter(viewport());
     painter.setFont(font());
     const QRect area = event->rect();
@@ -125,7 +127,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     Painting = false;
 
     if (!Pending.isEmpty()) {
-        // Cells written while painting (the lazy commit) are painted once more.
+        // Cells written while painting are painted once more.
         QMetaObject::invokeMethod(
             this,
             [this] {

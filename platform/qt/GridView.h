@@ -47,6 +47,8 @@ public:
 
     // Events, named as the grid's handlers are.
     std::function<void(QPainter&, int col, int row, const PixelRect&, GridDrawState)> OnDrawCell;
+    // Runs before each paint, outside the painter; cells it writes are painted with their new text.
+    std::function<void()> OnBeforePaint;
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int col, int row, std::string& value)> OnGetEditText;
     std::function<void(int col, int row, const std::string& value)> OnSetEditText;

@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -80,6 +81,10 @@ private slots:
     void commandLineOpenShowsRegionsAndColumns();
     void typedValueIsCommittedAtThePaint_data();
     void typedValueIsCommittedAtThePaint();
+    void typedValueIsCommittedBeforeTheCellIsDrawn();
+    void drawingCellsWritesNothing();
+    void bothMembersOfARangeWrittenBeforeAPaintAreCommitted();
+    void cellOfARegionWithoutItsParamDrawsAsAnUnsetOne();
     void escapeBeforeThePaintRestoresTheCell_data();
     void escapeBeforeThePaintRestoresTheCell();
     void ctrlSWithoutRepaintSavesTheTypedValue();
@@ -334,6 +339,85 @@ void tst_MainWindow::typedValueIsCommittedAtThePaint() {
     }));
 }
 
+// The paint's drawing sees the committed value, not the text typed over the old one.
+void tst_MainWindow::typedValueIsCommittedBeforeTheCellIsDrawn() {
+    Start({Write("a.sfz", ThreeRegions)});
+    const int col = Column("tune");
+    SfzParam* param = Form1->Document->GetCellParam(col, 1, true);
+    std::vector<std::string> drawn;
+    auto draw = Form1->RegionView->OnDrawCell;
+    Form1->RegionView->OnDrawCell = [&](QPainter& canvas, int c, int r, const PixelRect& rect,
+                                        GridDrawState state) {
+        if (c == col && r == 1)
+            drawn.push_back(param->GetValueText());
+        draw(canvas, c, r, rect, state);
+    };
+    Type(col, 1, "150");
+    Form1->RegionView->HideEditor();
+    Paint();
+    QVERIFY(!drawn.empty());
+    QCOMPARE(drawn.front(), std::string("100")); // clamped already
+    QCOMPARE(Grid().Cells(col, 1), std::string("100"));
+    QCOMPARE(Form1->TrackBar1->value(), param->Cell.Value);
+}
+
+// Drawing reads the document and the grid: typed text waits for the commit.
+void tst_MainWindow::drawingCellsWritesNothing() {
+    Start({Write("a.sfz", ThreeRegions)});
+    SfzInstrument& document = *Form1->Document;
+    const int col = Column("tune");
+    const std::string before = document.GetCellParam(col, 1, true)->GetValueText();
+    Type(col, 1, "-7");
+    Form1->RegionView->HideEditor();
+    const UndoEntry* newest = document.Journal.Newest;
+    QImage image(Form1->RegionView->viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    const TStringGrid& grid = Grid();
+    for (int row = 0; row < grid.RowCount(); ++row)
+        for (int c = 0; c < grid.ColCount(); ++c)
+            Form1->RegionView->OnDrawCell(painter, c, row, grid.CellRect(c, row), {});
+    QCOMPARE(grid.Cells(col, 1), std::string("-7"));
+    QCOMPARE(document.GetCellParam(col, 1, true)->GetValueText(), before);
+    QCOMPARE(document.Journal.Newest, newest);
+    QVERIFY(!document.Journal.Modified);
+    QVERIFY(Form1->EditBackupHeld);
+}
+
+// Committing the low member redraws its partner cell, which must not drop the partner's own text.
+void tst_MainWindow::bothMembersOfARangeWrittenBeforeAPaintAreCommitted() {
+    Start({Write("a.sfz", ThreeRegions)});
+    SfzRegion* region = Form1->Document->FindRegion(1);
+    Grid().SetCell(Column("lokey"), 1, "12");
+    Grid().SetCell(Column("hikey"), 1, "50");
+    Paint();
+    QCOMPARE(region->GetOpcodeText("lokey"), std::string("12"));
+    QCOMPARE(region->GetOpcodeText("hikey"), std::string("50"));
+    QCOMPARE(Grid().Cells(Column("hikey"), 1), std::string("50"));
+}
+
+// A region the grid has not been rebuilt for yet holds no params of the shown columns; painting
+// adds none and draws its cells as the unset values a new param would hold.
+void tst_MainWindow::cellOfARegionWithoutItsParamDrawsAsAnUnsetOne() {
+    Start({Write("a.sfz", ThreeRegions)});
+    SfzInstrument& document = *Form1->Document;
+    SfzRegion* bare = document.AddRegion();
+    document.SortRegions(); // without a sample it sorts first
+    QCOMPARE(document.FindRegion(1), bare);
+    const UndoEntry* newest = document.Journal.Newest;
+    const uint8_t modified = document.Journal.Modified;
+    Grid().SetSelection({Column("sample"), 2, Column("sample"), 2}); // no focus frame on row 1
+    Form1->RegionView->InvalidateGrid();
+    const QImage unset = Shot();
+    QCOMPARE(bare->Params, nullptr);
+    QCOMPARE(document.Journal.Newest, newest);
+    QCOMPARE(document.Journal.Modified, modified);
+
+    for (int col = 1; col < Grid().ColCount(); ++col)
+        bare->GetOrAddParamAtColumn(col);
+    Form1->RegionView->InvalidateGrid();
+    QCOMPARE(Shot(), unset);
+}
+
 void tst_MainWindow::escapeBeforeThePaintRestoresTheCell_data() {
     QTest::addColumn<QString>("opcode");
     QTest::addColumn<QString>("held");
@@ -409,6 +493,10 @@ void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue_data() {
                                 << "5";
     QTest::newRow("Apply to all") << "Apply to all"
                                   << "-12";
+    QTest::newRow("Sort") << "Sort"
+                          << "5";
+    QTest::newRow("Copy") << "Copy"
+                          << "5";
 }
 
 void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue() {
@@ -419,10 +507,18 @@ void tst_MainWindow::commandsThatRebuildTheGridKeepTheTypedValue() {
     SfzRegion* other = Form1->Document->FindRegion(2);
     Type(Column("tune"), 1, "-12");
     // The editor is still open and nothing has been painted when the command comes.
-    QAction* action = command == "Select All"   ? Form1->SelectAll1
-                      : command == "New Region" ? Form1->NewRegion1
-                                                : Form1->Apply2;
-    action->trigger();
+    if (command == "Sort") {
+        Form1->SortByColumn(Column("tune"));
+    } else if (command == "Copy") {
+        typed->Selected = true;
+        Form1->Copy1->trigger();
+        QVERIFY(QGuiApplication::clipboard()->text().contains("tune=-12"));
+    } else {
+        QAction* action = command == "Select All"   ? Form1->SelectAll1
+                          : command == "New Region" ? Form1->NewRegion1
+                                                    : Form1->Apply2;
+        action->trigger();
+    }
     QCOMPARE(QString::fromStdString(typed->GetOpcodeText("tune")), QString("-12"));
     QCOMPARE(QString::fromStdString(other->GetOpcodeText("tune")), others);
     QCOMPARE(QString::fromStdString(Grid().Cells(Column("tune"), typed->Row)), QString("-12"));

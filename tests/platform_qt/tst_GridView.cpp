@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QtTest>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,7 @@ private slots:
     void editorPassesWindowShortcuts();
     void doubleClickIsReported();
     void cellsWrittenWhilePaintingArePaintedAgain();
+    void cellsWrittenBeforePaintingArePaintedWithTheirNewText();
     void hintsShowOnlyWhenSwitchedOn();
     void columnsAreSizedByDraggingInTheHeader();
     void textWidthsFollowTheFontAndKeepWhatIsShown();
@@ -371,7 +374,7 @@ void tst_GridView::doubleClickIsReported() {
 }
 
 void tst_GridView::cellsWrittenWhilePaintingArePaintedAgain() {
-    // The region grid commits an edit while painting its cell and writes the parsed text back.
+    // A cell written while it is painted (parsed text written back) is painted once more.
     GridView view;
     view.resize(500, 400);
     Fill(view, 20);
@@ -393,6 +396,28 @@ void tst_GridView::cellsWrittenWhilePaintingArePaintedAgain() {
     int settled = paints;
     QTest::qWait(50);
     QCOMPARE(paints, settled); // and then no more
+}
+
+void tst_GridView::cellsWrittenBeforePaintingArePaintedWithTheirNewText() {
+    GridView view;
+    view.resize(500, 400);
+    Fill(view, 20);
+    std::vector<std::string> calls;
+    view.OnBeforePaint = [&] {
+        calls.push_back("before");
+        if (view.Grid().Cells(2, 2) == "typed")
+            view.Grid().SetCell(2, 2, "parsed");
+    };
+    view.OnDrawCell = [&](QPainter&, int col, int row, const PixelRect&, GridDrawState) {
+        if (col == 2 && row == 2)
+            calls.push_back(view.Grid().Cells(2, 2));
+    };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Grid().SetCell(2, 2, "typed");
+    calls.clear();
+    view.viewport()->repaint();
+    QCOMPARE(calls, (std::vector<std::string>{"before", "parsed"}));
 }
 
 void tst_GridView::hintsShowOnlyWhenSwitchedOn() {
