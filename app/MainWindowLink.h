@@ -25,7 +25,7 @@ public:
 
     // The current document; null only before the start-up sequence made the first one.
     virtual SfzInstrument* CurrentDocument() const = 0;
-    // Commits text typed into the grid that no paint has committed yet.
+    // Closes the cell editor and commits the text typed or pasted into the grid.
     virtual void CommitCellEdits() = 0;
     // Rebuilds all the main window shows from the document.
     virtual void RefreshView() = 0;

@@ -6,7 +6,7 @@
 // Flags bit 1: Value is minus an index into the text pool (a text that is no valid value).
 struct ValueCell {
     uint8_t Flags = 0;
-    uint8_t Changed = 0; // set by every change, undo and redo; cleared when the grid draws it
+    uint8_t Changed = 0; // set by every change, undo and redo; cleared before the grid paints it
     int32_t Value = 0;
 };
 
