@@ -102,21 +102,48 @@ SfzParam* SfzRegion::GetOrAddParam(std::string_view name) {
     return GetOrAddParam(LookupDef(name));
 }
 
-SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
+namespace {
+// Longer lists are looked up through an index.
+constexpr int32_t LongList = 256;
+} // namespace
+
+SfzParam* SfzRegion::ParamOf(int32_t defIndex) const {
+    if (LongListIndex) {
+        const auto it = LongListIndex->find(defIndex);
+        return it == LongListIndex->end() ? nullptr : it->second;
+    }
     for (SfzParam* param = Params; param != nullptr; param = param->Next)
-        if (param->DefIndex == def->Index)
+        if (param->DefIndex == defIndex)
             return param;
+    return nullptr;
+}
+
+void SfzRegion::Append(SfzParam* param) {
+    if (LastParam == nullptr)
+        Params = param;
+    else
+        LastParam->Next = param;
+    LastParam = param;
+    ++ParamCount;
+    if (LongListIndex) {
+        LongListIndex->emplace(param->DefIndex, param);
+    } else if (ParamCount > LongList) {
+        LongListIndex = std::make_unique<std::unordered_map<int32_t, SfzParam*>>();
+        for (SfzParam* p = Params; p != nullptr; p = p->Next)
+            LongListIndex->emplace(p->DefIndex, p);
+    }
+}
+
+SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
+    if (SfzParam* param = ParamOf(def->Index))
+        return param;
     auto* param = new SfzParam;
     param->DefIndex = def->Index;
     param->Def = def;
     param->Min = def->Min;
     param->Max = def->Max;
     param->Owner = this;
-    if (LastParam == nullptr)
-        Params = param;
-    else
-        LastParam->Next = param;
-    LastParam = param;
+    Append(param);
     param->InitText("");
     if (def->Name.size() == 5) { // the four key and velocity limits
         if (def->Name == "lokey")
@@ -136,10 +163,7 @@ SfzParam* SfzRegion::FindParam(std::string_view name) {
 }
 
 SfzParam* SfzRegion::FindParam(const SfzParamDef* def) const {
-    for (SfzParam* param = Params; param != nullptr; param = param->Next)
-        if (param->DefIndex == def->Index)
-            return param;
-    return nullptr;
+    return ParamOf(def->Index);
 }
 
 SfzParam* SfzRegion::GetOrAddParamAtColumn(int column) {

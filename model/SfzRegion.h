@@ -114,5 +114,12 @@ public:
 
 private:
     void Init(bool active, UndoJournal* journal);
+    SfzParam* ParamOf(int32_t defIndex) const; // null when the region has none
+    void Append(SfzParam* param);
+
     SfzParam* LastParam = nullptr;
+    int32_t ParamCount = 0;
+    // The params by def index, once the list is too long to walk at every look-up (a region or
+    // group read with thousands of opcodes); regions as instruments have them walk their list.
+    std::unique_ptr<std::unordered_map<int32_t, SfzParam*>> LongListIndex;
 };

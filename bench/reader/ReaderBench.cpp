@@ -44,6 +44,47 @@ void ReadFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// Text of many distinct opcodes, as fuzzing makes them: numbered controller opcodes, each number
+// its own, so that every one is a new run-time def and a range member with its partner.
+std::string ManyOpcodes(size_t bytes) {
+    std::string text;
+    for (int n = 1; text.size() < bytes; ++n) {
+        const std::string cc = std::to_string(n);
+        text += "amplitude_oncc" + cc + "=50 locc" + cc + "=0 hicc" + cc + "=127\n";
+    }
+    return text;
+}
+
+// Reads text with a fresh catalogue each time, so that every opcode is met for the first time.
+void ReadFreshly(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearOpcodeCatalogue();
+        BuildOpcodeCatalogue();
+        auto document = std::make_unique<SfzInstrument>();
+        state.ResumeTiming();
+        ReadPreparedSfzText(document.get(), PrepareSfzFileText(text), true, nullptr);
+        benchmark::DoNotOptimize(document->HeadRegion);
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// One region of a megabyte. Reading must stay linear in the opcodes of one region.
+void ReadLargeRegion(benchmark::State& state) {
+    ReadFreshly(state, "<region> sample=a.wav\n" + ManyOpcodes(size_t(1) << 20));
+}
+
+// A <group> of 64 KB that the regions after it copy.
+void ReadLargeGroup(benchmark::State& state) {
+    std::string text = "<group>\n" + ManyOpcodes(size_t(64) << 10);
+    for (int n = 0; n < state.range(0); ++n)
+        text += "<region> sample=" + std::to_string(n) + ".wav\n";
+    ReadFreshly(state, text);
+}
+
 // Writes over a buffer larger than the caches (one word a cache line), so that what runs next
 // finds none of its data there.
 void EvictCaches(std::vector<uint64_t>& buffer) {
@@ -82,6 +123,8 @@ void WriteFile(benchmark::State& state) {
 
 BENCHMARK(ReadFile)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
     benchmark::kMillisecond);
+BENCHMARK(ReadLargeRegion)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadLargeGroup)->ArgName("regions")->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFile)
     ->ArgNames({"regions", "grouping"})
     ->ArgsProduct({{10000, 20000, 40000, 80000}, {0, 1, 2}})

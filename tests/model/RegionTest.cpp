@@ -279,6 +279,33 @@ TEST_F(Regions, LongChainsAreDeletedWithoutRecursion) {
     delete head;
 }
 
+// A region of thousands of opcodes, as a fuzzed file gives, holds one param of each in the order
+// they came, and each range member its partner's value as limit.
+TEST_F(Regions, LongParamListsKeepOneParamPerOpcodeInOrder) {
+    SfzRegion region;
+    region.SuspendLimits = 1;
+    std::vector<std::string> names;
+    for (int n = 1; n <= 1000; ++n) {
+        region.FindParam("hicc" + std::to_string(n)); // the partner's def, not yet a param
+        for (const std::string& name : {"x" + std::to_string(n), "locc" + std::to_string(n)}) {
+            region.SetOpcode(name, std::to_string(n % 100));
+            names.push_back(name);
+        }
+    }
+    for (int n = 1; n <= 1000; n += 7)
+        region.SetOpcode("x" + std::to_string(n), "again");
+    region.SuspendLimits = 0;
+    region.UpdateLimits(); // every loccN gets its hiccN, at the end of the list
+    for (int n = 1; n <= 1000; ++n)
+        names.push_back("hicc" + std::to_string(n));
+    EXPECT_EQ(Names(region), names);
+    for (int n = 1; n <= 1000; n += 7) {
+        EXPECT_EQ(region.GetOpcodeText("x" + std::to_string(n)), "again");
+        EXPECT_EQ(region.FindParam("hicc" + std::to_string(n))->Min, n % 100);
+    }
+    EXPECT_EQ(region.FindParam("x1001"), nullptr);
+}
+
 // Values read from a file are stored as read; the partner limits are stored once the region is
 // complete, without clamping again.
 struct ReadCase {
