@@ -44,7 +44,7 @@ int StoredValue(const SfzParam* param, int fallback) {
 
 bool Differs(const SfzParam& param, int key) {
     ValueCell probe = param.Cell;
-    param.Def->StoreFloat(probe, static_cast<float>(key));
+    param.Def()->StoreFloat(probe, static_cast<float>(key));
     return probe.Value != param.Cell.Value || probe.Flags != param.Cell.Flags;
 }
 
@@ -317,15 +317,15 @@ void TForm1::MidiTimerTimer() {
         int value = thread->PendingLow;
         int partnerValue = thread->PendingHigh;
         SfzParam* partner = nullptr;
-        if (param && region && param->Def->Kind == "note") {
+        if (param && region && param->Def()->Kind == "note") {
             const bool differ = thread->PendingLow != thread->PendingHigh;
-            SfzParamDef* partnerDef = differ ? param->Def->RangePartner() : nullptr;
-            if (differ && param->Def->Role == "range2") {
+            SfzParamDef* partnerDef = differ ? param->Def()->RangePartner() : nullptr;
+            if (differ && param->Def()->Role == "range2") {
                 value = thread->PendingHigh;
                 partnerValue = thread->PendingLow;
                 if (partnerDef && partnerDef->Role == "range1")
                     partner = region->GetOrAddParam(partnerDef);
-            } else if (differ && param->Def->Role == "range1") {
+            } else if (differ && param->Def()->Role == "range1") {
                 if (partnerDef && partnerDef->Role == "range2")
                     partner = region->GetOrAddParam(partnerDef);
             }

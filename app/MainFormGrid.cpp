@@ -83,10 +83,8 @@ ValueCellOf ValueCellAt(const TStringGrid& grid, int col, int row) {
 // a new param gets.
 const SfzParam& UnsetParam(SfzRegion& region, SfzParamDef& def, SfzParam& unset) {
     unset.DefIndex = def.Index;
-    unset.Def = &def;
     unset.Owner = &region;
-    unset.Min = def.Min;
-    unset.Max = def.Max;
+    unset.PartnerLimit = def.Role == "range1" ? def.Max : def.Min;
     if (def.IsRow)
         return unset;
     def.ParseValue("", unset.Cell);
@@ -100,7 +98,7 @@ const SfzParam& UnsetParam(SfzRegion& region, SfzParamDef& def, SfzParam& unset)
         partner = held->Cell;
     else
         partnerDef->ParseValue("", partner);
-    (def.Role == "range1" ? unset.Max : unset.Min) = partner.Value;
+    unset.PartnerLimit = partner.Value;
     return unset;
 }
 
@@ -112,13 +110,14 @@ const SfzParam& ShownParam(SfzRegion& region, SfzParamDef& def, SfzParam& unset)
 
 // Whether text is the param's value text, as GetValueText gives it.
 bool ShowsText(const SfzParam& param, std::string_view text, std::string& scratch) {
-    if (param.Def->IsRow)
+    const SfzParamDef* def = param.Def();
+    if (def->IsRow)
         return text.empty();
-    return param.Def->ValueTextView(param.Cell, scratch) == text;
+    return def->ValueTextView(param.Cell, scratch) == text;
 }
 
 ValueBar BarOf(const SfzParam& param, int width) {
-    const SfzParamDef* def = param.Def;
+    const SfzParamDef* def = param.Def();
     ValueBarInput in;
     in.Width = width;
     in.Value = param.Cell.Value;
@@ -131,8 +130,8 @@ ValueBar BarOf(const SfzParam& param, int width) {
     in.IsSample = def->IsSample;
     in.IsList = def->IsList;
     in.Role = def->Role;
-    in.ParamMin = param.Min;
-    in.ParamMax = param.Max;
+    in.ParamMin = param.Min();
+    in.ParamMax = param.Max();
     return ComputeValueBar(in);
 }
 
@@ -515,7 +514,7 @@ void TForm1::TrackBar1Change() {
         return;
     const int position = TrackBar1->value();
     if (position != param->Cell.Value)
-        param->SetFloat(static_cast<float>(param->Def->ScaledToFloat(position)));
+        param->SetFloat(static_cast<float>(param->Def()->ScaledToFloat(position)));
     EditBackup.clear();
     EditBackupHeld = false;
     Document->DrawCell(grid, grid.Col(), grid.Row());

@@ -177,7 +177,7 @@ void TForm1::Apply2Click() {
     const TStringGrid& grid = RegionView->Grid();
     SfzParam* param = Document->GetCellParam(grid.Col(), grid.Row(), false);
     const std::string text = param ? param->GetValueText() : std::string();
-    SfzParamDef* def = param ? param->Def : OpcodeCatalogue->FindByColumn(grid.Col());
+    SfzParamDef* def = param ? param->Def() : OpcodeCatalogue->FindByColumn(grid.Col());
     if (!def)
         return;
     UndoGroup(true);

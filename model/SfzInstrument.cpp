@@ -19,6 +19,7 @@ uint64_t NextSerial() {
 SfzInstrument::SfzInstrument()
     : Serial(NextSerial()), Holder(std::make_unique<ObjectHolder>(this)) {
     HeadRegion = new SfzRegion(false, &Journal);
+    HeadRegion->Pool = &ParamStore;
     LastRegion = HeadRegion;
     SampleChain = new SfzSample;
     SampleChain->Listed = 0;
@@ -33,6 +34,7 @@ SfzInstrument::~SfzInstrument() {
 
 SfzRegion* SfzInstrument::AddRegion() {
     auto* region = new SfzRegion(&Journal);
+    region->Pool = &ParamStore;
     while (LastRegion->Next != nullptr) // someone appended behind our back
         LastRegion = LastRegion->Next;
     LastRegion->Next = region;
@@ -162,7 +164,7 @@ void SfzInstrument::MarkUsedOpcodes() {
     }
     for (SfzRegion* region : Regions())
         for (SfzParam* param = region->Params; param != nullptr; param = param->Next)
-            param->Def->Used = 1;
+            param->Def()->Used = 1;
     std::unordered_set<std::string> pairs;
     for (const SfzParamDef* def = OpcodeCatalogue; def != nullptr; def = def->Next)
         if (def->Used && !def->PairName.empty())
@@ -257,7 +259,7 @@ namespace {
 
 // The key part a param gives for one sort column, or nothing when it does not sit there.
 bool KeyPart(SfzParam& param, int column, bool ascending, std::string& part) {
-    SfzParamDef* def = param.Def;
+    SfzParamDef* def = param.Def();
     if (column == 0 || def->Column != column)
         return false;
     part = def->SortKeyText(param.Cell, ascending);

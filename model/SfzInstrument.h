@@ -51,9 +51,6 @@ public:
     void DrawCell(TStringGrid& grid, int column, int row);
     void DrawRow(TStringGrid& grid, int row);
 
-    // Writing: sets the group id of every value of the active regions for the grouping mode
-    // (0 no groups, 1 one group, 2 multiple groups).
-    void AssignGroups(int mode);
     // The clipboard text of the selected active regions, in chain order.
     std::string SelectedRegionsText();
 
@@ -98,6 +95,7 @@ public:
     bool ReadFromSeveralFiles = false;
 
 private:
+    SfzParamPool ParamStore; // the params of every region of the chain
     SfzRegion* LastRegion = nullptr;
 
     // Every region of the chain in order, the head first, for walks that touch each region:

@@ -4,37 +4,44 @@
 #include "model/SfzRegion.h"
 #include "model/UndoJournal.h"
 
-void SfzParam::DeleteList() {
-    SfzParam* param = this;
-    while (param != nullptr) {
-        SfzParam* next = param->Next;
-        param->Next = nullptr;
-        delete param;
-        param = next;
-    }
+#include <algorithm>
+
+static_assert(sizeof(SfzParam) == 32);
+
+int32_t SfzParam::Min() const {
+    const SfzParamDef* def = Def();
+    return def->Role == "range2" ? PartnerLimit : def->Min;
+}
+
+int32_t SfzParam::Max() const {
+    const SfzParamDef* def = Def();
+    return def->Role == "range1" ? PartnerLimit : def->Max;
 }
 
 std::string SfzParam::GetLine() const {
-    return Def->IsRow ? std::string() : Def->FormatLine(Cell);
+    const SfzParamDef* def = Def();
+    return def->IsRow ? std::string() : def->FormatLine(Cell);
 }
 
 std::string SfzParam::GetValueText() const {
-    return Def->IsRow ? std::string() : Def->ValueToText(Cell);
+    const SfzParamDef* def = Def();
+    return def->IsRow ? std::string() : def->ValueToText(Cell);
 }
 
 const std::string& SfzParam::GetName() const {
-    return Def->Name;
+    return Def()->Name;
 }
 
 template <class Store> void SfzParam::Change(Store store, bool clearsPlaceholder) {
-    if (Def->IsRow)
+    SfzParamDef* def = Def();
+    if (def->IsRow)
         return;
     const bool journalled = Owner->IsActive();
     if (journalled)
         UndoRecord(&Cell, Owner->Journal, 0);
-    store();
+    store(*def);
     if (!Owner->Reading)
-        Def->Clamp(*this);
+        def->Clamp(*this);
     Cell.Changed = 1;
     if (journalled)
         UndoRecord(&Cell, Owner->Journal, 1);
@@ -44,34 +51,49 @@ template <class Store> void SfzParam::Change(Store store, bool clearsPlaceholder
 }
 
 void SfzParam::SetText(std::string_view text) {
-    Change([&] { Def->ParseValue(text, Cell); }, !text.empty());
+    Change([&](const SfzParamDef& def) { def.ParseValue(text, Cell); }, !text.empty());
 }
 
 void SfzParam::SetInt(int64_t n) {
-    Change([&] { Def->StoreInt(n, Cell); }, true);
+    Change([&](const SfzParamDef& def) { def.StoreInt(n, Cell); }, true);
 }
 
 void SfzParam::SetFloat(float x) {
-    Change([&] { Def->StoreFloat(Cell, x); }, true);
+    Change([&](const SfzParamDef& def) { def.StoreFloat(Cell, x); }, true);
 }
 
 void SfzParam::AddInt(int64_t delta) {
-    Change([&] { Def->AddToValue(delta, Cell); }, true);
+    Change([&](const SfzParamDef& def) { def.AddToValue(delta, Cell); }, true);
 }
 
 void SfzParam::InitText(std::string_view text) {
-    if (Def->IsRow)
+    SfzParamDef* def = Def();
+    if (def->IsRow)
         return;
-    Def->ParseValue(text, Cell);
+    def->ParseValue(text, Cell);
     if (!Owner->Reading)
-        Def->Clamp(*this);
+        def->Clamp(*this);
     Owner->UpdateLimits();
 }
 
 void SfzParam::Reparse() {
     // Only a list's entries can change under a value: reading a value of any other kind back
     // from its own text gives the same cell.
-    if (Def->IsRow || !Def->IsList)
+    const SfzParamDef* def = Def();
+    if (def->IsRow || !def->IsList)
         return;
-    Def->ParseValue(GetValueText(), Cell);
+    def->ParseValue(GetValueText(), Cell);
+}
+
+SfzParam* SfzParamPool::New() {
+    // Blocks grow from a few params, for a region of its own, to many, for a document.
+    constexpr size_t First = 8;
+    constexpr size_t Largest = 4096;
+    if (Left == 0) {
+        const size_t size = Blocks.empty() ? First : std::min(Largest, 2 * LastSize);
+        Blocks.push_back(std::make_unique<SfzParam[]>(size));
+        Left = size;
+        LastSize = size;
+    }
+    return &Blocks.back()[LastSize - Left--];
 }

@@ -20,6 +20,7 @@ StringList InitialSampleList;
 } // namespace
 StringList* CurrentSampleList = &InitialSampleList;
 StringList RangePairs;
+std::vector<SfzParamDef*> CatalogueByIndex;
 StringList OpcodeAliases;
 int32_t NoteDisplayMode = 1;
 
@@ -37,8 +38,7 @@ using DefsByName = std::unordered_map<std::string, SfzParamDef*, TextHash, std::
 // date by AddParamDef and keep the chain's first-match answers.
 struct ChainIndex {
     SfzParamDef* Tail = nullptr;
-    std::vector<SfzParamDef*> ByIndex; // Index - 1
-    DefsByName ByName;                 // first def of a name
+    DefsByName ByName; // first def of a name
     DefsByName ByNameOrPair;
     std::vector<SfzParamDef*> Numbered; // in chain order
     std::vector<SfzParamDef*> ByColumn; // as AddGridColumns assigned the columns
@@ -56,7 +56,7 @@ void Register(SfzParamDef* def) {
     else
         chain.Tail->Next = def;
     chain.Tail = def;
-    chain.ByIndex.push_back(def);
+    CatalogueByIndex.push_back(def);
     chain.ByName.emplace(def->Name, def);
     chain.ByNameOrPair.emplace(def->Name, def);
     if (!def->PairName.empty())
@@ -190,13 +190,6 @@ SfzParamDef* FindParamDef(std::string_view name) {
     return it == chain.ByName.end() ? nullptr : it->second;
 }
 
-SfzParamDef* DefByIndex(int32_t index) {
-    const ChainIndex& chain = Chain();
-    if (index < 1 || index > static_cast<int32_t>(chain.ByIndex.size()))
-        return nullptr;
-    return chain.ByIndex[index - 1];
-}
-
 std::string CommonPrefix(const std::string& a, const std::string& b) {
     size_t n = 0;
     while (n < a.size() && n < b.size() && a[n] == b[n])
@@ -303,6 +296,7 @@ void ClearOpcodeCatalogue() {
     }
     OpcodeCatalogue = nullptr;
     Chain() = ChainIndex();
+    CatalogueByIndex = std::vector<SfzParamDef*>();
     CurrentSection.clear();
     // The lists are replaced, not cleared, so that their memory goes too.
     NoteNames = StringList();

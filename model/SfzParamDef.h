@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SfzParam;
 class TStringGrid;
@@ -118,8 +119,13 @@ SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
 SfzParamDef* LookupDef(std::string_view name);
 // The def with exactly this name, or null; creates nothing.
 SfzParamDef* FindParamDef(std::string_view name);
+// The defs in catalogue order (Index - 1), as AddParamDef registers them.
+extern std::vector<SfzParamDef*> CatalogueByIndex;
 // The def with this Index, or null.
-SfzParamDef* DefByIndex(int32_t index);
+inline SfzParamDef* DefByIndex(int32_t index) {
+    const auto i = static_cast<size_t>(index) - 1;
+    return i < CatalogueByIndex.size() ? CatalogueByIndex[i] : nullptr;
+}
 // The longest common leading part of two texts, letter case significant.
 std::string CommonPrefix(const std::string& a, const std::string& b);
 // The long help of a def: a heading, the raw help split at its first "|", and the limits.

@@ -40,8 +40,6 @@ SfzRegion::~SfzRegion() {
         delete next;
         next = after;
     }
-    if (Params != nullptr)
-        Params->DeleteList();
 }
 
 void SfzRegion::SetActive(bool active) {
@@ -137,11 +135,13 @@ void SfzRegion::Append(SfzParam* param) {
 SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {
     if (SfzParam* param = ParamOf(def->Index))
         return param;
-    auto* param = new SfzParam;
+    if (Pool == nullptr) {
+        OwnPool = std::make_unique<SfzParamPool>();
+        Pool = OwnPool.get();
+    }
+    SfzParam* param = Pool->New();
     param->DefIndex = def->Index;
-    param->Def = def;
-    param->Min = def->Min;
-    param->Max = def->Max;
+    param->PartnerLimit = def->Role == "range1" ? def->Max : def->Min;
     param->Owner = this;
     Append(param);
     param->InitText("");
@@ -175,13 +175,10 @@ void SfzRegion::UpdateLimits() {
     if (SuspendLimits)
         return;
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
-        const SfzParamDef* def = param->Def;
-        if (def->Role == "range1") {
+        const SfzParamDef* def = param->Def();
+        if (def->Role == "range1" || def->Role == "range2") {
             if (SfzParamDef* partner = def->RangePartner())
-                param->Max = GetOrAddParam(partner)->Cell.Value;
-        } else if (def->Role == "range2") {
-            if (SfzParamDef* partner = def->RangePartner())
-                param->Min = GetOrAddParam(partner)->Cell.Value;
+                param->PartnerLimit = GetOrAddParam(partner)->Cell.Value;
         } else if (def->IsSample) {
             // Sample names keep their letter case, as the sample list does.
             std::string scratch;
@@ -212,7 +209,7 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
     std::string scratch;
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
         param->Reparse();
-        const SfzParamDef* def = param->Def;
+        const SfzParamDef* def = param->Def();
         if (def->Column < 0)
             continue; // not shown: the rest of the row still is
         const std::string_view text =

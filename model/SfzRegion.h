@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SfzParam.h"
 #include "model/SfzParamDef.h"
 #include "model/ValueCell.h"
 #include "platform/core/ObjectHolder.h"
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 
-class SfzParam;
 class SfzTextBuilder;
 class TStringGrid;
 struct UndoJournal;
@@ -27,7 +27,7 @@ public:
     SfzRegion();                              // active, no journal
     explicit SfzRegion(UndoJournal* journal); // active
     SfzRegion(bool active, UndoJournal* journal);
-    ~SfzRegion(); // deletes the rest of the chain (iteratively), then its params
+    ~SfzRegion(); // deletes the rest of the chain (iteratively)
     SfzRegion(const SfzRegion&) = delete;
     SfzRegion& operator=(const SfzRegion&) = delete;
 
@@ -74,8 +74,9 @@ public:
     void FinishReading();
 
     // Writing: the region with its group block, values in catalogue order; lastGroup is the
-    // group whose block was written last (0 no groups, below 0 none written yet).
-    void Write(SfzTextBuilder& file, int32_t* lastGroup);
+    // group whose block was written last (0 no groups, below 0 none written yet), groupIds the
+    // group of each value in list order (0 in the region itself), read unless lastGroup is 0.
+    void Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* groupIds);
     // The region as self-contained clipboard text with its comment, values in list order. A
     // sample name found in samplePaths is written as the path it maps to.
     std::string GetSfzText(const SamplePathMap* samplePaths = nullptr);
@@ -88,7 +89,10 @@ public:
     ValueCell CommentIndex;
     StringList CommentHistory;
     int32_t Row = 0;
-    SfzParam* Params = nullptr; // owned list
+    SfzParam* Params = nullptr; // the list, held in Pool
+    // Where the params live: the document's pool, or, left null, one of the region's own made
+    // with its first param.
+    SfzParamPool* Pool = nullptr;
     UndoJournal* Journal = nullptr;
     std::string SortKey;
     std::string PrimarySortKey;
@@ -117,6 +121,7 @@ private:
     SfzParam* ParamOf(int32_t defIndex) const; // null when the region has none
     void Append(SfzParam* param);
 
+    std::unique_ptr<SfzParamPool> OwnPool;
     SfzParam* LastParam = nullptr;
     int32_t ParamCount = 0;
     // The params by def index, once the list is too long to walk at every look-up (a region or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,13 @@ public:
     void CommentLines(std::string_view comment);
 
     std::string Text;
-    // Scratch of SfzRegion::Write: a region's params in writing order, storage reused.
-    std::vector<SfzParam*> ParamOrder;
+    // Scratch of SfzRegion::Write: a region's params in writing order with their groups,
+    // storage reused.
+    struct PlacedParam {
+        SfzParam* Param;
+        int32_t Group;
+    };
+    std::vector<PlacedParam> ParamOrder;
 
 private:
     bool CrLf;

@@ -20,36 +20,28 @@ constexpr int32_t NewParamGroup = -999999;
 constexpr int32_t EmptyGroup = INT32_MAX;
 
 bool IsWritten(const SfzParam* p) {
-    return !CellIsDefault(p->Cell) && !p->Def->IsRow;
+    return !CellIsDefault(p->Cell) && !p->Def()->IsRow;
 }
 
-// The region's params in catalogue order (a region holds one param per def). Params are mostly
-// in that order already, so an insertion sort is linear here.
-void InCatalogueOrder(SfzRegion* region, std::vector<SfzParam*>& params) {
+// The region's params in catalogue order (a region holds one param per def), each with its
+// group id (0 for all when there are none).
+void InCatalogueOrder(SfzRegion* region, const int32_t* groupIds,
+                      std::vector<SfzTextBuilder::PlacedParam>& params) {
     params.clear();
-    for (SfzParam* p = region->Params; p; p = p->Next) {
-        size_t k = params.size();
-        params.push_back(p);
-        while (k > 0 && params[k - 1]->DefIndex > p->DefIndex) {
-            params[k] = params[k - 1];
-            --k;
-        }
-        params[k] = p;
-    }
+    size_t k = 0;
+    for (SfzParam* p = region->Params; p; p = p->Next, ++k)
+        params.push_back({p, groupIds ? groupIds[k] : 0});
+    std::sort(params.begin(), params.end(),
+              [](const auto& a, const auto& b) { return a.Param->DefIndex < b.Param->DefIndex; });
 }
 
 // The line of a written value, as SfzParam::GetLine gives it, made in place.
 void WriteValueLine(SfzTextBuilder& file, const SfzParam* p) {
-    file.Text += p->Def->Name;
+    const SfzParamDef* def = p->Def();
+    file.Text += def->Name;
     file.Text += '=';
-    p->Def->AppendValueText(p->Cell, file.Text);
+    def->AppendValueText(p->Cell, file.Text);
     file.EndLine();
-}
-
-// Sets a group id, leaving a value that has it already untouched.
-void SetGroupId(SfzParam* p, int32_t id) {
-    if (p->GroupId != id)
-        p->GroupId = id;
 }
 
 void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
@@ -61,15 +53,14 @@ void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
 
 } // namespace
 
-void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
+void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* groupIds) {
     const int32_t entry = *lastGroup;
     int32_t w = entry;
-    std::vector<SfzParam*>& params = file.ParamOrder;
-    InCatalogueOrder(this, params);
+    std::vector<SfzTextBuilder::PlacedParam>& params = file.ParamOrder;
+    InCatalogueOrder(this, entry != 0 ? groupIds : nullptr, params);
     if (entry != 0) {
         bool started = false;
-        for (SfzParam* p : params) {
-            const int32_t g = p->GroupId;
+        for (const auto& [p, g] : params) {
             if (!IsWritten(p) || g == 0 || g == entry)
                 continue;
             if (g != w) {
@@ -83,9 +74,9 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
         // default must not take on that block's values: it gets a block of its own, empty.
         if (entry > 0 && !started) {
             int32_t own = 0;
-            for (SfzParam* p : params)
-                if (p->GroupId != 0 && own == 0)
-                    own = p->GroupId;
+            for (const auto& placed : params)
+                if (placed.Group != 0 && own == 0)
+                    own = placed.Group;
             if (own != entry && !(own == 0 && entry == EmptyGroup)) {
                 StartGroupBlock(file, entry);
                 w = own != 0 ? own : EmptyGroup;
@@ -101,8 +92,8 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup) {
         if (!comment.empty())
             file.CommentLines(Trim(comment));
     }
-    for (SfzParam* p : params)
-        if (IsWritten(p) && (p->GroupId == 0 || entry == 0))
+    for (const auto& [p, g] : params)
+        if (IsWritten(p) && (g == 0 || entry == 0))
             WriteValueLine(file, p);
     *lastGroup = w;
 }
@@ -118,10 +109,10 @@ std::string SfzRegion::GetSfzText(const SamplePathMap* samplePaths) {
         if (!IsWritten(p))
             continue;
         const std::string* path = nullptr;
-        if (samplePaths && p->Def->IsSample)
+        if (samplePaths && p->Def()->IsSample)
             if (const auto it = samplePaths->find(p->GetValueText()); it != samplePaths->end())
                 path = &it->second;
-        text.Line(path ? p->Def->Name + "=" + *path : p->GetLine());
+        text.Line(path ? p->Def()->Name + "=" + *path : p->GetLine());
     }
     return text.Text;
 }
@@ -205,7 +196,7 @@ private:
         // The pooled texts the batch shows (sample names mostly) lie anywhere: fetch them too.
         for (size_t j = 0; j < count && Texts; ++j)
             for (const SfzParam* p : Lists[j])
-                p->Def->PrefetchValueText(p->Cell);
+                p->Def()->PrefetchValueText(p->Cell);
     }
 
     const std::vector<SfzRegion*>& Rows;
@@ -233,8 +224,11 @@ public:
         }
     }
 
-    // Pass 2 for row i (1-based), whose values are given: their group ids are final afterwards.
-    void AssignRow(size_t i, const std::vector<SfzParam*>& values) { Assign(i, values); }
+    // Pass 2 for row i (1-based), whose values are given: the group ids of the values, in
+    // their order, which are final then.
+    void AssignRow(size_t i, const std::vector<SfzParam*>& values, std::vector<int32_t>& ids) {
+        Assign(i, values, ids);
+    }
 
 private:
     uint32_t SlotOf(const SfzParam* p) {
@@ -244,7 +238,7 @@ private:
         if (SlotOfDef[def] == NoSlot) {
             SlotOfDef[def] = static_cast<uint32_t>(Slots.size());
             GroupSlot& s = Slots.emplace_back();
-            s.DefaultText = DefaultTextOf(p->Def);
+            s.DefaultText = DefaultTextOf(p->Def());
             s.Text = s.DefaultText;
         }
         return SlotOfDef[def];
@@ -305,8 +299,9 @@ private:
     }
 
     // Pass 2: the group ids of one region's values; a new id wherever a grouped value changes.
-    void Assign(size_t i, const std::vector<SfzParam*>& values) {
+    void Assign(size_t i, const std::vector<SfzParam*>& values, std::vector<int32_t>& ids) {
         const size_t count = values.size();
+        ids.resize(count);
         Texts.resize(std::max(Texts.size(), count));
         Made.assign(count, false);
         for (size_t k = 0; k < count; ++k) {
@@ -324,9 +319,9 @@ private:
             SfzParam* p = values[k];
             GroupSlot& s = Slots[SlotOfDef[p->DefIndex]];
             if (s.Status <= 0) {
-                SetGroupId(p, 0);
+                ids[k] = 0;
             } else {
-                SetGroupId(p, Next);
+                ids[k] = Next;
                 TakeText(s, p, Texts[k], Made[k]);
             }
         }
@@ -360,32 +355,28 @@ std::vector<SfzRegion*> RowsOf(const SfzInstrument& document) {
     return rows;
 }
 
-// Assigns the group ids for the mode and calls done(n) for each row n (0-based) in order as soon
-// as the ids of its values are final, so a writer visits each region once more at most.
-template <class Done>
-void AssignGroupsOf(const std::vector<SfzRegion*>& rows, int mode, Done done) {
+// Assigns the group ids for the mode and calls done(n, ids) for each row n (0-based) in order as
+// soon as the ids of its values (in list order) are final, so a writer visits each region once
+// more at most. Without groups there are no ids (null).
+template <class Done> void AssignGroups(const std::vector<SfzRegion*>& rows, int mode, Done done) {
     RowValues values(rows, true);
     if (mode == SfzNoGroups) {
         for (size_t n = 0; n < rows.size(); ++n) {
-            for (SfzParam* p : values.Of(n))
-                SetGroupId(p, 0);
-            done(n);
+            values.Of(n); // fetched a batch at a time for the writer
+            done(n, nullptr);
         }
         return;
     }
     Grouping grouping(rows, mode);
     grouping.ObserveAll();
+    std::vector<int32_t> ids;
     for (size_t n = 0; n < rows.size(); ++n) {
-        grouping.AssignRow(n + 1, values.Of(n));
-        done(n);
+        grouping.AssignRow(n + 1, values.Of(n), ids);
+        done(n, ids.data());
     }
 }
 
 } // namespace
-
-void SfzInstrument::AssignGroups(int mode) {
-    AssignGroupsOf(RowsOf(*this), mode, [](size_t) {});
-}
 
 std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, int mode) {
     SfzTextBuilder file(true);
@@ -418,17 +409,17 @@ std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, i
     // A negative mode writes no groups: as a last group it would hide the values of a group.
     int32_t lastGroup = mode > 0 && !templates ? -mode : 0;
     // Each region is written as soon as its group ids are final (AssignGroups, then the regions
-    // in row order). The text is reserved once from what the first regions took, rather than
-    // grown by doubling.
+    // in row order); a file without groups needs none. The text is reserved once from what the
+    // first regions took, rather than grown by doubling.
     const std::vector<SfzRegion*> rows = RowsOf(*document);
     constexpr size_t SampleRegions = 64;
     const size_t start = file.Text.size();
-    AssignGroupsOf(rows, mode, [&](size_t n) {
+    AssignGroups(rows, lastGroup != 0 ? mode : SfzNoGroups, [&](size_t n, const int32_t* ids) {
         if (n == SampleRegions) {
             const size_t perRegion = (file.Text.size() - start) / SampleRegions + 1;
             file.Text.reserve(file.Text.size() + (rows.size() - n) * perRegion * 9 / 8);
         }
-        rows[n]->Write(file, &lastGroup);
+        rows[n]->Write(file, &lastGroup, ids);
     });
     return std::move(file.Text);
 }

@@ -335,17 +335,16 @@ void SfzParamDef::Clamp(SfzParam& param) {
     if (IsString || CellIsText(cell) || CellIsDefault(cell))
         return;
     if (IsList) {
-        Max = List().Count() - 1;
-        param.Max = Max;
+        Max = List().Count() - 1; // the param's own maximum too, which is the def's
         if (cell.Value < 0)
             return;
     }
     if (HasMin && cell.Value < Min)
         StoreValue(cell, Min);
-    if (HasMin && cell.Value < param.Min)
-        StoreValue(cell, param.Min);
+    if (HasMin && cell.Value < param.Min())
+        StoreValue(cell, param.Min());
     if (HasMax && cell.Value > Max)
         StoreValue(cell, Max);
-    if (HasMax && cell.Value > param.Max)
-        StoreValue(cell, param.Max);
+    if (HasMax && cell.Value > param.Max())
+        StoreValue(cell, param.Max());
 }

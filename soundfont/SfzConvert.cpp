@@ -50,7 +50,7 @@ double GeneratorDefault(const std::string& name) {
 }
 
 double ValueOf(const SfzParam& param) {
-    return param.Def->ValueToFloat(param.Cell);
+    return param.Def()->ValueToFloat(param.Cell);
 }
 
 // A region owned by the conversion alone (no journal), deleted with the chain it heads.

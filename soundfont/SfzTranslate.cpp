@@ -182,7 +182,7 @@ float SustainPercent(float centibels) {
 
 float Number(SfzRegion& region, const char* name) {
     SfzParam* p = region.FindParam(name);
-    return p ? static_cast<float>(p->Def->ValueToFloat(p->Cell)) : 0.0f;
+    return p ? static_cast<float>(p->Def()->ValueToFloat(p->Cell)) : 0.0f;
 }
 
 } // namespace
@@ -195,7 +195,7 @@ void SfzSoundfont::ConvertOpcode(SfzParam& opcode, SfzRegion& source, SfzRegion&
     }
     std::string generator = name.substr(3);
     generator[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(generator[0])));
-    const float v = static_cast<float>(opcode.Def->ValueToFloat(opcode.Cell));
+    const float v = static_cast<float>(opcode.Def()->ValueToFloat(opcode.Cell));
 
     if (generator == "originalPitch") {
         if (!source.FindParam("pitch_keycenter"))

@@ -41,7 +41,7 @@ TEST_F(Regions, FirstUseOfAMemberCreatesItsPartner) {
     SfzRegion b;
     b.SetOpcode("hivel", "100");
     EXPECT_EQ(Names(b), (std::vector<std::string>{"hivel", "lovel"}));
-    EXPECT_EQ(b.LovelParam->Max, 100 * 1);
+    EXPECT_EQ(b.LovelParam->Max(), 100 * 1);
 }
 
 TEST_F(Regions, ClampToDefLimitsAndDefault) {
@@ -301,7 +301,7 @@ TEST_F(Regions, LongParamListsKeepOneParamPerOpcodeInOrder) {
     EXPECT_EQ(Names(region), names);
     for (int n = 1; n <= 1000; n += 7) {
         EXPECT_EQ(region.GetOpcodeText("x" + std::to_string(n)), "again");
-        EXPECT_EQ(region.FindParam("hicc" + std::to_string(n))->Min, n % 100);
+        EXPECT_EQ(region.FindParam("hicc" + std::to_string(n))->Min(), n % 100);
     }
     EXPECT_EQ(region.FindParam("x1001"), nullptr);
 }
@@ -350,8 +350,8 @@ TEST_F(Regions, ReadingStoresThePartnersFinalLimits) {
     region.SetOpcode("xfin_locc1", "20");
     region.SetOpcode("xfin_hicc1", "40");
     region.FinishReading();
-    EXPECT_EQ(region.FindParam("xfin_locc1")->Max, 40);
-    EXPECT_EQ(region.FindParam("xfin_hicc1")->Min, 20);
+    EXPECT_EQ(region.FindParam("xfin_locc1")->Max(), 40);
+    EXPECT_EQ(region.FindParam("xfin_hicc1")->Min(), 20);
     region.SetOpcode("xfin_locc1", "50"); // a user's edit clamps again
     EXPECT_EQ(region.GetOpcodeText("xfin_locc1"), "40");
 }
