@@ -2,8 +2,12 @@
 
 #include "model/SfzParam.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -17,12 +21,15 @@ std::string HostPath(std::string name) {
     return name;
 }
 
-// The folder of a path, ending in "/".
-std::string FolderOf(const std::string& path) {
-    std::string folder = fs::path(path).parent_path().string();
+std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+// The folder of a path, ending in "/".
+std::string FolderOf(const std::string& path) {
+    return WithSlash(fs::path(path).parent_path().string());
 }
 
 // A folder with its links and ".." resolved by the file system, as far as it exists; ending in
@@ -30,21 +37,11 @@ std::string FolderOf(const std::string& path) {
 std::string ResolvedFolder(const std::string& folder) {
     std::error_code error;
     std::string resolved = fs::weakly_canonical(folder, error).string();
-    if (error)
-        resolved = folder;
-    if (resolved.empty() || resolved.back() != '/')
-        resolved += '/';
-    return resolved;
+    return WithSlash(error ? folder : resolved);
 }
 
 std::string FileNameOf(const std::string& path) {
     return fs::path(path).filename().string();
-}
-
-bool IsExistingFile(const std::string& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    return !error && fs::exists(status) && !fs::is_directory(status);
 }
 
 } // namespace
@@ -79,60 +76,130 @@ std::string SfzInstrument::DocumentFolder() const {
     return FolderOf(FullPath);
 }
 
+// The folder that sample names are found from in one pass over the table: the document's,
+// opened once, or the current directory for a document without a file. The folder that holds a
+// found file is resolved once for all the files it holds.
+class SampleFolder {
+public:
+    explicit SampleFolder(const SfzInstrument& document) : Document(document) {}
+    ~SampleFolder() {
+        if (Handle >= 0)
+            ::close(Handle);
+    }
+    SampleFolder(const SampleFolder&) = delete;
+    SampleFolder& operator=(const SampleFolder&) = delete;
+
+    // The full path of the file that a name or path gives, with its folder resolved; "" when no
+    // file of that name exists. ".." is left to the file system.
+    std::string Locate(const std::string& name) {
+        if (!Opened)
+            Open();
+        if (name.empty() || name.find('\0') != std::string::npos)
+            return {};
+        const bool absolute = name[0] == '/';
+        if (!absolute && Absolute.empty())
+            return {}; // the document's folder cannot be opened
+        struct stat status;
+        const int from = absolute || Handle < 0 ? AT_FDCWD : Handle;
+        if (::fstatat(from, name.c_str(), &status, 0) != 0 || S_ISDIR(status.st_mode))
+            return {};
+        const std::string full = absolute ? name : Absolute + name;
+        const size_t slash = full.rfind('/'); // a full path has one
+        const std::string folder = full.substr(0, slash + 1);
+        auto found = Resolved.find(folder);
+        if (found == Resolved.end())
+            found = Resolved.emplace(folder, ResolvedFolder(folder)).first;
+        return found->second + full.substr(slash + 1);
+    }
+
+private:
+    void Open() {
+        Opened = true;
+        std::error_code error;
+        if (!Document.HasFile) {
+            const fs::path current = fs::current_path(error);
+            if (!error)
+                Absolute = WithSlash(current.string());
+            return;
+        }
+        const fs::path folder = fs::absolute(FolderOf(Document.FullPath), error);
+        Handle = error ? -1 : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (Handle < 0)
+            return;
+        Absolute = WithSlash(folder.string());
+        // The process's current directory follows the document.
+        fs::current_path(folder, error);
+    }
+
+    const SfzInstrument& Document;
+    bool Opened = false;
+    int Handle = -1;      // the document's folder, open while the pass lasts
+    std::string Absolute; // the folder names are found from, ending in "/"; "" for none
+    std::unordered_map<std::string, std::string> Resolved;
+};
+
 void SfzInstrument::SampleChainChanged() {
     SamplesByName.clear();
     SamplesByPath.clear();
-    IndexedTail = nullptr;
+    NamesTail = nullptr;
+    PathsTail = nullptr;
 }
 
-void SfzInstrument::IndexSamples() {
-    SfzSample* entry = IndexedTail == nullptr ? SampleChain : IndexedTail->Next;
+void SfzInstrument::IndexSampleNames() {
+    SfzSample* entry = NamesTail == nullptr ? SampleChain : NamesTail->Next;
     for (; entry != nullptr; entry = entry->Next) {
         SamplesByName.emplace(entry->Name, entry);
+        NamesTail = entry;
+    }
+}
+
+void SfzInstrument::IndexSamplePaths() {
+    SfzSample* entry = PathsTail == nullptr ? SampleChain : PathsTail->Next;
+    for (; entry != nullptr; entry = entry->Next) {
         if (!entry->Path.empty())
             SamplesByPath.emplace(entry->Path, entry);
-        IndexedTail = entry;
+        PathsTail = entry;
     }
 }
 
 void SfzInstrument::AppendSample(SfzSample* entry) {
-    IndexSamples();
-    IndexedTail->Next = entry;
-    IndexSamples();
+    IndexSampleNames();
+    NamesTail->Next = entry;
+    IndexSampleNames();
 }
 
 SfzSample* SfzInstrument::FindOrAddSample(const std::string& name) {
-    IndexSamples();
+    IndexSampleNames();
+    if (const auto it = SamplesByName.find(name); it != SamplesByName.end())
+        return it->second;
+    SampleFolder folder(*this);
+    return FindOrAddSample(name, folder);
+}
+
+SfzSample* SfzInstrument::FindOrAddSample(const std::string& name, SampleFolder& folder) {
+    IndexSampleNames();
     if (const auto it = SamplesByName.find(name); it != SamplesByName.end())
         return it->second;
     auto* entry = new SfzSample;
     entry->SetName(name);
     AppendSample(entry);
-    LocateSample(*entry);
+    LocateSample(*entry, folder);
     return entry;
 }
 
 void SfzInstrument::LocateSample(SfzSample& entry) {
+    SampleFolder folder(*this);
+    LocateSample(entry, folder);
+}
+
+void SfzInstrument::LocateSample(SfzSample& entry, SampleFolder& folder) {
     // A sample waiting for extraction names no file on disk yet.
     if (entry.Pending == 1)
         return;
-    if (HasFile) {
-        std::error_code error;
-        fs::current_path(DocumentFolder(), error);
-    }
     entry.Pending = 0;
-    std::string candidate = entry.Path;
-    if (candidate.empty()) {
-        // ".." is left to the file system: after a link it leads out of the link's target.
-        std::error_code error;
-        const fs::path full = fs::absolute(HostPath(entry.Name), error);
-        candidate = error ? std::string() : full.string();
-    }
     const std::string old = entry.Path;
-    entry.Path = !candidate.empty() && IsExistingFile(candidate)
-                     ? ResolvedFolder(FolderOf(candidate)) + FileNameOf(candidate)
-                     : std::string();
-    if (IndexedTail == nullptr || entry.Path == old)
+    entry.Path = folder.Locate(old.empty() ? HostPath(entry.Name) : old);
+    if (PathsTail == nullptr || entry.Path == old)
         return;
     if (const auto it = SamplesByPath.find(old); it != SamplesByPath.end() && it->second == &entry)
         SamplesByPath.erase(it);
@@ -141,11 +208,12 @@ void SfzInstrument::LocateSample(SfzSample& entry) {
 }
 
 bool SfzInstrument::UpdateSampleList() {
+    SampleFolder folder(*this);
     bool missing = false;
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next) {
         if (!region->IsActive())
             continue;
-        const SfzSample* entry = FindOrAddSample(region->GetOpcodeText("sample"));
+        const SfzSample* entry = FindOrAddSample(region->GetOpcodeText("sample"), folder);
         missing = missing || entry->Path.empty();
     }
     return missing;
@@ -169,7 +237,8 @@ SfzSample* SfzInstrument::AddSampleFile(const std::string& path) {
     const std::string base =
         (HasFile ? RelativeFolder(ResolvedFolder(DocumentFolder()), folder) : std::string()) +
         FileNameOf(path);
-    IndexSamples();
+    IndexSampleNames();
+    IndexSamplePaths();
     // The file may have been located before under its resolved path.
     for (const std::string& known : {path, folder + FileNameOf(path)})
         if (const auto it = SamplesByPath.find(known); it != SamplesByPath.end())
@@ -181,6 +250,7 @@ SfzSample* SfzInstrument::AddSampleFile(const std::string& path) {
     entry->SetName(name);
     entry->Path = path;
     AppendSample(entry);
+    IndexSamplePaths();
     return entry;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+class SampleFolder;
 class SfzParam;
 class SfzParamDef;
 class TStringGrid;
@@ -114,12 +115,17 @@ private:
     // The keys of a sort; kept empty between sorts, with its storage, for the next one.
     StringList SortList;
 
-    // Sample look-ups by exact name and by path, kept up to date by the sample operations.
+    // Sample look-ups by exact name and, once a file is added, by path, kept up to date by the
+    // sample operations.
     std::unordered_map<std::string, SfzSample*> SamplesByName;
     std::unordered_map<std::string, SfzSample*> SamplesByPath;
-    SfzSample* IndexedTail = nullptr; // the last entry the maps know
-    void IndexSamples();
+    SfzSample* NamesTail = nullptr; // the last entry the name map knows
+    SfzSample* PathsTail = nullptr; // the same for the path map
+    void IndexSampleNames();
+    void IndexSamplePaths();
     void AppendSample(SfzSample* entry);
+    SfzSample* FindOrAddSample(const std::string& name, SampleFolder& folder);
+    void LocateSample(SfzSample& entry, SampleFolder& folder);
     std::string DocumentFolder() const;
 
     void SpreadRange(SfzParamDef* def, const std::string& direction);

@@ -2,6 +2,10 @@
 
 #include "model/SfzParamDef.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 SfzSample::SfzSample() : Holder(std::make_unique<ObjectHolder>(this)) {}
 
 SfzSample::~SfzSample() {
@@ -16,24 +20,41 @@ SfzSample::~SfzSample() {
 }
 
 std::string SampleNoteKey(const std::string& name) {
+    // The longest note name in the name, of equally long ones the first in list order, at its
+    // first place. The texts of the name that can be note names are looked up rather than every
+    // note name searched for.
+    size_t shortest = SIZE_MAX;
+    size_t longest = 0;
+    bool first[256] = {};
+    for (const StringList::Item& item : NoteNames.Items()) {
+        const std::string& note = item.Text;
+        if (note.empty())
+            continue;
+        shortest = std::min(shortest, note.size());
+        longest = std::max(longest, note.size());
+        first[static_cast<unsigned char>(note[0])] = true;
+    }
     const std::string lower = LowerAscii(name);
     size_t bestLength = 0;
     size_t bestPosition = 0;
     int bestNote = -1;
-    for (int i = 0; i < NoteNames.Count(); ++i) {
-        const std::string& note = NoteNames[i];
-        if (note.size() <= bestLength)
+    for (size_t p = 0; p < lower.size(); ++p) {
+        if (!first[static_cast<unsigned char>(lower[p])])
             continue;
-        const size_t p = lower.find(note);
-        if (p == std::string::npos)
-            continue;
-        bestLength = note.size();
-        bestPosition = p;
-        bestNote = i % 128;
+        for (size_t length = shortest; length <= longest && p + length <= lower.size(); ++length) {
+            const std::string_view text = std::string_view(lower).substr(p, length);
+            const int i = NoteNames.IndexOf(text);
+            if (i < 0 || NoteNames[i] != text || length < bestLength ||
+                (length == bestLength && i >= bestNote))
+                continue;
+            bestLength = length;
+            bestPosition = p;
+            bestNote = i;
+        }
     }
     if (bestNote < 0)
         return name;
-    return name.substr(0, bestPosition) + std::to_string(1000 + bestNote).substr(1);
+    return name.substr(0, bestPosition) + std::to_string(1000 + bestNote % 128).substr(1);
 }
 
 void SfzSample::SetName(const std::string& text) {

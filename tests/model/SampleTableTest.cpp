@@ -101,6 +101,39 @@ TEST_F(SampleTable, LocatingFollowsTheDocumentsFolder) {
     EXPECT_EQ(doc.FindOrAddSample("samples\\piano.wav"), inFolder);
 }
 
+// One pass over the regions finds each name from the document's folder, wherever the process
+// is, folders shared by several names included.
+TEST_F(SampleTable, ThePassFindsNamesFromTheDocumentsFolder) {
+    fs::create_directories(root / "other/deep");
+    std::ofstream(root / "other/x.wav") << "RIFF";
+    fs::create_directory_symlink(root / "other/deep", root / "inst/deep");
+    fs::current_path(root / "other"); // holds a piano.wav too
+    OpenIn("inst");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"piano.wav", At("inst/piano.wav")},
+        {"samples/piano.wav", At("inst/samples/piano.wav")},
+        {"samples\\piano.wav", At("inst/samples/piano.wav")},
+        {"deep/../x.wav", At("other/x.wav")},
+        {"deep/../piano.wav", At("other/piano.wav")},
+        {At("other/piano.wav"), At("other/piano.wav")},
+        {"samples", ""}, // a folder
+        {"missing.wav", ""}};
+    for (const auto& [name, path] : cases)
+        doc.AddRegion()->SetOpcode("sample", name);
+    EXPECT_TRUE(doc.UpdateSampleList());
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(doc.FindOrAddSample(name)->Path, path) << name;
+    EXPECT_EQ(fs::current_path(), root / "inst");
+}
+
+// Names are never looked for elsewhere than from the document's folder.
+TEST_F(SampleTable, ADocumentInAFolderThatIsGoneFindsOnlyFullPaths) {
+    fs::current_path(root / "inst");
+    OpenIn("gone");
+    EXPECT_EQ(doc.FindOrAddSample("piano.wav")->Path, "");
+    EXPECT_EQ(doc.FindOrAddSample(At("inst/piano.wav"))->Path, At("inst/piano.wav"));
+}
+
 TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
     OpenIn("inst");
     SfzSample* entry = doc.FindOrAddSample("x.wav");
