@@ -56,6 +56,8 @@ TEST_F(SampleTable, NoteOrderKeys) {
         {"g9.wav", "127"},
         {"c-1 loud.wav", "000"},
         {"Strings_Db2_p.wav", "Strings_037"},
+        {"d4_c4.wav", "d4_060"},    // of equally long names the first in list order
+        {"Eb2 c#4.wav", "Eb2 061"}, // sharps come before flats
         {"", ""}};
     for (const auto& [name, key] : cases) {
         SfzSample sample;
