@@ -107,15 +107,17 @@ void SfzParser::HandleToken(int type, std::string_view text) {
             KeepValue(value);
             break;
         }
-        int alias = OpcodeAliases.IndexOf(CurrentName);
-        if (alias < 0) {
-            SetValue(CurrentName, value);
+        const NameMeaning& meaning = MeaningOf(CurrentName);
+        if (meaning.Alias < 0) {
+            SetValue(CurrentName, meaning.Def, value);
             break;
         }
         // Every entry of the alias, in list order ("key" sets lokey, hikey, pitch_keycenter).
-        for (; alias < OpcodeAliases.Count(); ++alias)
-            if (SameTextBlind(OpcodeAliases[alias], CurrentName))
-                SetValue(OpcodeAliases.Objects(alias)->As<const char>(), value);
+        for (int alias = meaning.Alias; alias < OpcodeAliases.Count(); ++alias)
+            if (SameTextBlind(OpcodeAliases[alias], CurrentName)) {
+                const char* name = OpcodeAliases.Objects(alias)->As<const char>();
+                SetValue(name, LookupDef(name), value);
+            }
         break;
     }
     case SfzTokenHeader:
@@ -185,18 +187,25 @@ void SfzParser::Finish() {
     PendingComment.clear();
 }
 
-void SfzParser::SetValue(std::string_view name, std::string_view text) {
-    if (DefaultPath.empty())
-        Target->SetOpcode(name, text);
-    else
-        SetValueUnderDefaultPath(name, text);
+const SfzParser::NameMeaning& SfzParser::MeaningOf(const std::string& name) {
+    // The alias list and the defs found for names stay as they are while a scan runs.
+    auto found = Meanings.find(name);
+    if (found != Meanings.end())
+        return found->second;
+    NameMeaning meaning;
+    meaning.Alias = OpcodeAliases.IndexOf(name);
+    if (meaning.Alias < 0)
+        meaning.Def = LookupDef(name); // an alias's own name is no opcode
+    return Meanings.emplace(name, meaning).first->second;
 }
 
-void SfzParser::SetValueUnderDefaultPath(std::string_view name, std::string_view text) {
-    if (name != "sample" || text.empty() || text[0] == '/' || text[0] == '\\')
-        Target->SetOpcode(name, text);
+// As SfzRegion::SetOpcode with the def of the name.
+void SfzParser::SetValue(std::string_view name, SfzParamDef* def, std::string_view text) {
+    if (DefaultPath.empty() || name != "sample" || text.empty() || text[0] == '/' ||
+        text[0] == '\\')
+        Target->GetOrAddParam(def)->SetText(text);
     else
-        Target->SetOpcode(name, DefaultPath + std::string(text));
+        Target->GetOrAddParam(def)->SetText(DefaultPath + std::string(text));
 }
 
 void SfzParser::StartRegion() {

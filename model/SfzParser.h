@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class Dialogs;
 class LogPane;
 class SfzInstrument;
+class SfzParamDef;
 class SfzRegion;
 
 // Applies scanned tokens to a document: regions after "<region>", aliases expanded, comments and
@@ -42,8 +44,14 @@ private:
     void Header(std::string_view header);
     void KeepValue(std::string_view value); // of "<control>" or a kept block
     void Comment(std::string_view text);
-    void SetValue(std::string_view name, std::string_view text);
-    void SetValueUnderDefaultPath(std::string_view name, std::string_view text);
+    // What a name read stands for, found once a scan: an alias (its first entry in the alias
+    // list), or else the def it sets.
+    struct NameMeaning {
+        int Alias = -1;
+        SfzParamDef* Def = nullptr;
+    };
+    const NameMeaning& MeaningOf(const std::string& name);
+    void SetValue(std::string_view name, SfzParamDef* def, std::string_view text);
     void StartRegion();
     void StartTemplate(int level);
     void EndRegion();
@@ -61,6 +69,7 @@ private:
     bool MergedStale = false;
     SfzInstrument* Document;
     bool Journalled;
+    std::unordered_map<std::string, NameMeaning> Meanings;
 };
 
 // Scanner state shared by every scan; one scan at a time, on the GUI thread.

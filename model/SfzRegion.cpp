@@ -24,7 +24,6 @@ void SfzRegion::Init(bool active, UndoJournal* journal) {
     Journal = journal;
     Active = ValueCell();
     CommentIndex = ValueCell();
-    CommentHistory.Add("");
     SetActive(active);
     SortKey = std::string(16, ' ');
     Holder = std::make_unique<ObjectHolder>(this);
@@ -60,13 +59,16 @@ void SfzRegion::SetComment(const std::string& text) {
         return;
     }
     UndoRecord(&CommentIndex, Journal, 0);
+    if (CommentHistory.Count() == 0)
+        CommentHistory.Add(""); // entry 0, the comment of a region never given one
     CommentIndex.Value = CommentHistory.Add(text);
     UndoRecord(&CommentIndex, Journal, 1);
 }
 
 void SfzRegion::CopyParamsFrom(const SfzRegion& source) {
+    // A def's name looks up that def, so the source's def stands for its name.
     for (const SfzParam* param = source.Params; param != nullptr; param = param->Next)
-        SetOpcode(param->GetName(), param->GetValueText());
+        GetOrAddParam(param->Def())->SetText(param->GetValueText());
     SampleIndex = source.SampleIndex;
     LoopStartLevel = source.LoopStartLevel;
     LoopEndLevel = source.LoopEndLevel;

@@ -87,7 +87,7 @@ public:
 
     ValueCell Active;
     ValueCell CommentIndex;
-    StringList CommentHistory;
+    StringList CommentHistory; // entry 0 "" is added with the first comment
     int32_t Row = 0;
     SfzParam* Params = nullptr; // the list, held in Pool
     // Where the params live: the document's pool, or, left null, one of the region's own made
