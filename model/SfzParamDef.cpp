@@ -65,6 +65,13 @@ void Register(SfzParamDef* def) {
         chain.Numbered.push_back(def);
 }
 
+size_t CommonPrefixLength(std::string_view a, std::string_view b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
 int32_t Multiply32(int32_t value, int32_t scale) {
     return Saturate32(static_cast<int64_t>(value) * scale);
 }
@@ -74,11 +81,10 @@ int32_t Multiply32(int32_t value, int32_t scale) {
 SfzParamDef::SfzParamDef(const std::string& name, const std::string& section,
                          const std::string& kind, const std::string& defaultText,
                          const std::string& minText, const std::string& maxText,
-                         const std::string& pairName, int32_t index, const std::string& role)
+                         const std::string& pairName, int32_t index, const std::string& role,
+                         const SfzParamDef* helpFrom)
     : Name(name), Section(section), Kind(kind), Role(role), Index(index), ListSource(&OwnChoices),
       Holder(std::make_unique<ObjectHolder>(this)) {
-    HelpText = GetOpcodeHelpText(name);
-    HintText = MakeOpcodeHint(HelpText);
     Numbered = !name.empty() && name.back() == 'N';
     MinText = minText;
     MaxText = maxText;
@@ -137,13 +143,22 @@ SfzParamDef::SfzParamDef(const std::string& name, const std::string& section,
         RangePairs.AddObject(pairName + role, Holder.get());
         FixedWidth = 64;
     }
-    HelpText = ComposeHelpText(*this, HelpText);
+    if (helpFrom != nullptr) {
+        HelpText = helpFrom->HelpText;
+        HintText = helpFrom->HintText;
+        return;
+    }
+    const std::string rawHelp = GetOpcodeHelpText(name);
+    HintText = MakeOpcodeHint(rawHelp);
+    HelpText = ComposeHelpText(*this, rawHelp);
 }
 
-SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
-                         const std::string& defaultText, const std::string& minText,
-                         const std::string& maxText, const std::string& pairName,
-                         const std::string& role) {
+namespace {
+
+SfzParamDef* AddDef(const std::string& name, const std::string& kind,
+                    const std::string& defaultText, const std::string& minText,
+                    const std::string& maxText, const std::string& pairName,
+                    const std::string& role, const SfzParamDef* helpFrom) {
     ChainIndex& chain = Chain();
     const int32_t index = chain.Tail == nullptr ? 1 : chain.Tail->Index + 1;
     if (kind.empty()) {
@@ -151,21 +166,27 @@ SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
         return nullptr;
     }
     auto* def = new SfzParamDef(name, CurrentSection, kind, defaultText, minText, maxText, pairName,
-                                index, role);
+                                index, role, helpFrom);
     Register(def);
     return def;
+}
+
+} // namespace
+
+SfzParamDef* AddParamDef(const std::string& name, const std::string& kind,
+                         const std::string& defaultText, const std::string& minText,
+                         const std::string& maxText, const std::string& pairName,
+                         const std::string& role) {
+    return AddDef(name, kind, defaultText, minText, maxText, pairName, role, nullptr);
 }
 
 SfzParamDef* SfzParamDef::Instantiate(const SfzParamDef* templateDef, const std::string& name,
                                       const std::string& number) {
     const std::string pair =
         templateDef->PairName.empty() ? std::string() : templateDef->PairName + number;
-    SfzParamDef* def =
-        AddParamDef(name, templateDef->Kind, templateDef->DefaultText, templateDef->MinText,
-                    templateDef->MaxText, pair, templateDef->Role);
-    def->HelpText = templateDef->HelpText;
-    def->HintText = templateDef->HintText;
-    return def;
+    // An instance shows its template's help.
+    return AddDef(name, templateDef->Kind, templateDef->DefaultText, templateDef->MinText,
+                  templateDef->MaxText, pair, templateDef->Role, templateDef);
 }
 
 SfzParamDef* LookupDef(std::string_view wanted) {
@@ -173,12 +194,11 @@ SfzParamDef* LookupDef(std::string_view wanted) {
     if (const auto it = chain.ByNameOrPair.find(wanted); it != chain.ByNameOrPair.end())
         return it->second;
     const std::string name(wanted);
-    for (size_t i = 0; i < chain.Numbered.size(); ++i) {
-        const SfzParamDef* templateDef = chain.Numbered[i];
-        const std::string prefix = CommonPrefix(name, templateDef->Name);
-        if (templateDef->Name.size() == prefix.size() + 1 &&
-            templateDef->Name.compare(0, prefix.size(), prefix) == 0)
-            return SfzParamDef::Instantiate(templateDef, name, name.substr(prefix.size(), 999));
+    for (const SfzParamDef* templateDef : chain.Numbered) {
+        // The template's name is the common prefix and its final "N".
+        const size_t prefix = CommonPrefixLength(name, templateDef->Name);
+        if (templateDef->Name.size() == prefix + 1)
+            return SfzParamDef::Instantiate(templateDef, name, name.substr(prefix, 999));
     }
     const bool soundFont = name.compare(0, 3, "sf2") == 0;
     return AddParamDef(name, soundFont ? "3" : "string", "", "", "", "", "");
@@ -191,10 +211,7 @@ SfzParamDef* FindParamDef(std::string_view name) {
 }
 
 std::string CommonPrefix(const std::string& a, const std::string& b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return a.substr(0, n);
+    return a.substr(0, CommonPrefixLength(a, b));
 }
 
 std::string FormatGeneral(double value) {

@@ -18,11 +18,12 @@ class TStringGrid;
 // order; the chain only grows and lives until the program ends.
 class SfzParamDef {
 public:
-    // Called only by AddParamDef.
+    // Called only by AddParamDef and Instantiate. The help texts are helpFrom's, or else made
+    // from the help table.
     SfzParamDef(const std::string& name, const std::string& section, const std::string& kind,
                 const std::string& defaultText, const std::string& minText,
                 const std::string& maxText, const std::string& pairName, int32_t index,
-                const std::string& role);
+                const std::string& role, const SfzParamDef* helpFrom);
     SfzParamDef(const SfzParamDef&) = delete;
     SfzParamDef& operator=(const SfzParamDef&) = delete;
 
