@@ -23,13 +23,23 @@ void EnsureCatalogue() {
         BuildOpcodeCatalogue();
 }
 
-// A file read as File > Open reads it, journal cleared.
+// The heap in use, in bytes.
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// A file read as File > Open reads it, journal cleared; also the heap the document takes a
+// region.
 void ReadFile(benchmark::State& state) {
     EnsureCatalogue();
     const GeneratedInstrument instrument = GenerateInstrument(static_cast<int>(state.range(0)));
     const InstrumentFolder folder(instrument, "read");
     const size_t bytes = instrument.Text().size();
+    size_t documentBytes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
         auto document = std::make_unique<SfzInstrument>();
         ReadSfzFile(document.get(), folder.File(), true, nullptr);
         UndoClear(&document->Journal);
@@ -37,11 +47,37 @@ void ReadFile(benchmark::State& state) {
         // Freeing the document is not part of reading; malloc_trim settles the freed memory
         // now rather than in the next read's first large allocation.
         state.PauseTiming();
+        documentBytes = HeapInUse() - before;
         document.reset();
         malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["heap_per_region"] =
+        static_cast<double>(documentBytes) / static_cast<double>(state.range(0));
+}
+
+// The sample table of a document just read: every region's sample found from the document's
+// folder, each sample its own file in sub-folders.
+void SampleTable(benchmark::State& state) {
+    EnsureCatalogue();
+    const GeneratedInstrument instrument = GenerateInstrument(static_cast<int>(state.range(0)));
+    const InstrumentFolder folder(instrument, "samples");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<SfzInstrument>();
+        document->FullPath = folder.File();
+        document->HasFile = 1;
+        ReadSfzFile(document.get(), folder.File(), true, nullptr);
+        UndoClear(&document->Journal);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(document->UpdateSampleList());
+        state.PauseTiming();
+        document.reset();
+        malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Text of many distinct opcodes, as fuzzing makes them: numbered controller opcodes, each number
@@ -72,9 +108,10 @@ void ReadFreshly(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// One region of a megabyte. Reading must stay linear in the opcodes of one region.
+// One region of the size in kilobytes. Reading must stay linear in the opcodes of one region:
+// twice the size, twice the time (and twice the instructions, as callgrind counts them).
 void ReadLargeRegion(benchmark::State& state) {
-    ReadFreshly(state, "<region> sample=a.wav\n" + ManyOpcodes(size_t(1) << 20));
+    ReadFreshly(state, "<region> sample=a.wav\n" + ManyOpcodes(size_t(state.range(0)) << 10));
 }
 
 // A <group> of 64 KB that the regions after it copy.
@@ -123,7 +160,19 @@ void WriteFile(benchmark::State& state) {
 
 BENCHMARK(ReadFile)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
     benchmark::kMillisecond);
-BENCHMARK(ReadLargeRegion)->Unit(benchmark::kMillisecond);
+BENCHMARK(SampleTable)
+    ->ArgName("regions")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadLargeRegion)
+    ->ArgName("kilobytes")
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLargeGroup)->ArgName("regions")->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFile)
     ->ArgNames({"regions", "grouping"})
