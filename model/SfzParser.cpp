@@ -187,16 +187,22 @@ void SfzParser::Finish() {
     PendingComment.clear();
 }
 
+namespace {
+// Names cached a scan: an instrument uses a few hundred.
+constexpr size_t MaxMeanings = 4096;
+} // namespace
+
 const SfzParser::NameMeaning& SfzParser::MeaningOf(const std::string& name) {
     // The alias list and the defs found for names stay as they are while a scan runs.
     auto found = Meanings.find(name);
     if (found != Meanings.end())
         return found->second;
-    NameMeaning meaning;
-    meaning.Alias = OpcodeAliases.IndexOf(name);
-    if (meaning.Alias < 0)
-        meaning.Def = LookupDef(name); // an alias's own name is no opcode
-    return Meanings.emplace(name, meaning).first->second;
+    Uncached.Alias = OpcodeAliases.IndexOf(name);
+    Uncached.Def = Uncached.Alias < 0 ? LookupDef(name) : nullptr; // an alias is no opcode
+    // A text of thousands of distinct names (as fuzzing makes them) would only fill the cache.
+    if (Meanings.size() >= MaxMeanings)
+        return Uncached;
+    return Meanings.emplace(name, Uncached).first->second;
 }
 
 // As SfzRegion::SetOpcode with the def of the name.

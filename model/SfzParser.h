@@ -70,6 +70,7 @@ private:
     SfzInstrument* Document;
     bool Journalled;
     std::unordered_map<std::string, NameMeaning> Meanings;
+    NameMeaning Uncached; // a name's meaning once the cache is full
 };
 
 // Scanner state shared by every scan; one scan at a time, on the GUI thread.

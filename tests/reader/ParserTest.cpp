@@ -150,6 +150,25 @@ TEST_F(ReaderTest, ReadsAMegabyteValueWhole) {
     EXPECT_EQ(Value(region, "lokey"), "5");
 }
 
+// Thousands of distinct names in one text: each is read as itself, names repeated after them
+// and aliases too.
+TEST_F(ReaderTest, ManyDistinctNamesAreEachRead) {
+    std::string text = "<region>";
+    constexpr int Count = 6000;
+    for (int i = 0; i < Count; ++i)
+        text += " my_opcode" + std::to_string(i) + "=" + std::to_string(i);
+    text += " my_opcode17=x key=60 <region> my_opcode5999=y Key=61";
+    auto document = Read(text);
+    const std::vector<SfzRegion*> regions = ActiveRegions(*document);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(Value(regions[0], "my_opcode0"), "0");
+    EXPECT_EQ(Value(regions[0], "my_opcode17"), "x");
+    EXPECT_EQ(Value(regions[0], "my_opcode5998"), "5998");
+    EXPECT_EQ(Value(regions[0], "hikey"), "60");
+    EXPECT_EQ(Value(regions[1], "my_opcode5999"), "y");
+    EXPECT_EQ(Value(regions[1], "pitch_keycenter"), "61");
+}
+
 TEST_F(ReaderTest, PasteAppendsJournalledRegions) {
     auto document = Read("<region> lokey=1");
     UndoClear(&document->Journal);
