@@ -6,9 +6,9 @@
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 SfzParamDef* OpcodeCatalogue = nullptr;
@@ -26,13 +26,61 @@ int32_t NoteDisplayMode = 1;
 
 namespace {
 
-// Not declared noexcept, so that the standard library's table keeps each key's hash beside it
-// and a look-up compares hashes rather than hashing again every key it passes.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return HashText(text, false); }
+// The defs by name, or by the pair name of a range member: the first def registered with a key
+// keeps it. Open addressing in one array, at most half full, each slot with its key's hash,
+// so that neither growing nor a look-up that misses reads a def.
+class DefsByName {
+public:
+    SfzParamDef* Find(std::string_view key) const {
+        if (Slots.empty())
+            return nullptr;
+        const uint32_t hash = HashText(key, false);
+        for (size_t i = hash & Mask(); Slots[i].Def != nullptr; i = (i + 1) & Mask())
+            if (Slots[i].Hash == hash && KeyOf(Slots[i]) == key)
+                return Slots[i].Def;
+        return nullptr;
+    }
+
+    void Add(SfzParamDef* def, bool byPair) {
+        const std::string_view key = byPair ? def->PairName : def->Name;
+        if (Find(key) != nullptr)
+            return;
+        if (2 * (Count + 1) > Slots.size())
+            Grow();
+        Place(Slot{HashText(key, false), byPair, def});
+        ++Count;
+    }
+
+private:
+    struct Slot {
+        uint32_t Hash = 0;
+        bool ByPair = false;
+        SfzParamDef* Def = nullptr; // null: free
+    };
+
+    static std::string_view KeyOf(const Slot& slot) {
+        return slot.ByPair ? slot.Def->PairName : slot.Def->Name;
+    }
+    size_t Mask() const { return Slots.size() - 1; }
+
+    void Place(const Slot& slot) {
+        size_t i = slot.Hash & Mask();
+        while (Slots[i].Def != nullptr)
+            i = (i + 1) & Mask();
+        Slots[i] = slot;
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::move(Slots);
+        Slots.assign(std::max<size_t>(1024, 2 * old.size()), Slot{});
+        for (const Slot& slot : old)
+            if (slot.Def != nullptr)
+                Place(slot);
+    }
+
+    std::vector<Slot> Slots; // a power of two in size
+    size_t Count = 0;
 };
-using DefsByName = std::unordered_map<std::string, SfzParamDef*, TextHash, std::equal_to<>>;
 
 // Look-up structures over the chain. The chain only grows at its end, so they are kept up to
 // date by AddParamDef and keep the chain's first-match answers.
@@ -57,10 +105,10 @@ void Register(SfzParamDef* def) {
         chain.Tail->Next = def;
     chain.Tail = def;
     CatalogueByIndex.push_back(def);
-    chain.ByName.emplace(def->Name, def);
-    chain.ByNameOrPair.emplace(def->Name, def);
+    chain.ByName.Add(def, false);
+    chain.ByNameOrPair.Add(def, false);
     if (!def->PairName.empty())
-        chain.ByNameOrPair.emplace(def->PairName, def);
+        chain.ByNameOrPair.Add(def, true);
     if (def->Numbered)
         chain.Numbered.push_back(def);
 }
@@ -191,8 +239,8 @@ SfzParamDef* SfzParamDef::Instantiate(const SfzParamDef* templateDef, const std:
 
 SfzParamDef* LookupDef(std::string_view wanted) {
     ChainIndex& chain = Chain();
-    if (const auto it = chain.ByNameOrPair.find(wanted); it != chain.ByNameOrPair.end())
-        return it->second;
+    if (SfzParamDef* def = chain.ByNameOrPair.Find(wanted))
+        return def;
     const std::string name(wanted);
     for (const SfzParamDef* templateDef : chain.Numbered) {
         // The template's name is the common prefix and its final "N".
@@ -206,8 +254,7 @@ SfzParamDef* LookupDef(std::string_view wanted) {
 
 SfzParamDef* FindParamDef(std::string_view name) {
     const ChainIndex& chain = Chain();
-    const auto it = chain.ByName.find(name);
-    return it == chain.ByName.end() ? nullptr : it->second;
+    return chain.ByName.Find(name);
 }
 
 std::string CommonPrefix(const std::string& a, const std::string& b) {
