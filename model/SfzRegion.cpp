@@ -109,8 +109,8 @@ constexpr int32_t LongList = 256;
 
 SfzParam* SfzRegion::ParamOf(int32_t defIndex) const {
     if (LongListIndex) {
-        const auto it = LongListIndex->find(defIndex);
-        return it == LongListIndex->end() ? nullptr : it->second;
+        const auto at = static_cast<size_t>(defIndex);
+        return at < LongListIndex->size() ? (*LongListIndex)[at] : nullptr;
     }
     for (SfzParam* param = Params; param != nullptr; param = param->Next)
         if (param->DefIndex == defIndex)
@@ -126,12 +126,19 @@ void SfzRegion::Append(SfzParam* param) {
     LastParam = param;
     ++ParamCount;
     if (LongListIndex) {
-        LongListIndex->emplace(param->DefIndex, param);
+        Index(param);
     } else if (ParamCount > LongList) {
-        LongListIndex = std::make_unique<std::unordered_map<int32_t, SfzParam*>>();
+        LongListIndex = std::make_unique<std::vector<SfzParam*>>();
         for (SfzParam* p = Params; p != nullptr; p = p->Next)
-            LongListIndex->emplace(p->DefIndex, p);
+            Index(p);
     }
+}
+
+void SfzRegion::Index(SfzParam* param) {
+    const auto at = static_cast<size_t>(param->DefIndex);
+    if (at >= LongListIndex->size())
+        LongListIndex->resize(std::max(at + 1, 2 * LongListIndex->size()), nullptr);
+    (*LongListIndex)[at] = param;
 }
 
 SfzParam* SfzRegion::GetOrAddParam(SfzParamDef* def) {

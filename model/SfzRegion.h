@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class SfzTextBuilder;
 class TStringGrid;
@@ -120,11 +121,13 @@ private:
     void Init(bool active, UndoJournal* journal);
     SfzParam* ParamOf(int32_t defIndex) const; // null when the region has none
     void Append(SfzParam* param);
+    void Index(SfzParam* param); // into LongListIndex
 
     std::unique_ptr<SfzParamPool> OwnPool;
     SfzParam* LastParam = nullptr;
     int32_t ParamCount = 0;
-    // The params by def index, once the list is too long to walk at every look-up (a region or
-    // group read with thousands of opcodes); regions as instruments have them walk their list.
-    std::unique_ptr<std::unordered_map<int32_t, SfzParam*>> LongListIndex;
+    // The params by def index (null where none), once the list is too long to walk at every
+    // look-up (a region or group read with thousands of opcodes); regions as instruments have
+    // them walk their list.
+    std::unique_ptr<std::vector<SfzParam*>> LongListIndex;
 };
