@@ -182,9 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreshCatalogueWhenGrown();
     NoteDisplayMode = size % 3;
     // Read as a file with the files it includes, then pasted twice: as the clipboard gives it
-    // and as the paste command prepares it. Includes make at most a quarter megabyte, so that
-    // one input stays quick.
-    constexpr size_t limit = size_t{1} << 18;
+    // and as the paste command prepares it. Includes make at most 32 KB: text grown beyond that
+    // by including files again and again finds nothing new but takes the time of many inputs.
+    constexpr size_t limit = size_t{1} << 15;
     const std::string path = WriteFiles(bytes);
     SfzInstrument document;
     document.FullPath = path;
