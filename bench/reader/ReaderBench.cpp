@@ -162,10 +162,7 @@ BENCHMARK(ReadFile)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg
     benchmark::kMillisecond);
 BENCHMARK(SampleTable)
     ->ArgName("regions")
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Arg(80000)
+    ->ArgsProduct({{10000, 20000, 40000, 80000}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLargeRegion)
     ->ArgName("kilobytes")
