@@ -16,6 +16,7 @@
 #include "platform/qt/KeyState.h"
 #include "platform/qt/QtText.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -94,6 +95,14 @@ int RunZumar(int& argc, char** argv) {
         // Qt has taken its own options out of argv.
         std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
         Form1->SetArguments(std::move(arguments));
+        // For the launch benchmark only: the program ends as soon as it has started and waits
+        // for the user.
+        if (qEnvironmentVariableIsSet("ZUMAR_QUIT_WHEN_IDLE"))
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, &application, [] {
+                                 if (Form1->Started())
+                                     QCoreApplication::quit();
+                             });
         Form1->show();
         application.exec();
     } catch (const std::exception& error) {
