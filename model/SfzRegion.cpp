@@ -226,12 +226,8 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
         grid.SetCell(def->Column, Row, text);
         if (def->FixedWidth != 0)
             continue; // the column keeps its width: no text to measure
-        int width = grid.TextWidth(text) + 6;
-        if (def->IsList && !def->IsString)
-            width += 20;
-        width = std::max(width, 45);
-        if (grid.ColWidths(def->Column) < width)
-            grid.SetColWidth(def->Column, width);
+        // Columns only grow: to the text's width + 6, 20 more for a list's button, at least 45.
+        grid.WidenColumnToCell(def->Column, Row, def->IsList && !def->IsString ? 26 : 6, 45);
     }
 }
 

@@ -3,37 +3,175 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-const std::string EmptyText;
-} // namespace
+// --- the grid's texts ---
 
-TStringGrid::TStringGrid() : Rows(5), Widths(5, 64) {}
+TStringGrid::TextTable::TextTable() {
+    Texts.emplace_back();
+    Index.emplace(std::string_view(Texts[0].Value), 0);
+}
+
+TStringGrid::TextTable::TextTable(const TextTable& other) : Texts(other.Texts), Free(other.Free) {
+    Reindex();
+}
+
+TStringGrid::TextTable& TStringGrid::TextTable::operator=(const TextTable& other) {
+    if (this != &other) {
+        Texts = other.Texts;
+        Free = other.Free;
+        Reindex();
+    }
+    return *this;
+}
+
+void TStringGrid::TextTable::Reindex() {
+    // The index views the values of this table's own texts.
+    Index.clear();
+    for (std::uint32_t id = 0; id < Texts.size(); ++id)
+        if (!Texts[id].Free)
+            Index.emplace(std::string_view(Texts[id].Value), id);
+}
+
+std::uint32_t TStringGrid::TextTable::Find(std::string_view text) const {
+    const auto found = Index.find(text);
+    return found == Index.end() ? Missing : found->second;
+}
+
+std::uint32_t TStringGrid::TextTable::Add(std::string_view text) {
+    std::uint32_t id;
+    if (!Free.empty()) {
+        id = Free.back();
+        Free.pop_back();
+        Texts[id] = Text{std::string(text)};
+    } else {
+        id = static_cast<std::uint32_t>(Texts.size());
+        Texts.push_back(Text{std::string(text)});
+    }
+    Index.emplace(std::string_view(Texts[id].Value), id);
+    return id;
+}
+
+void TStringGrid::TextTable::Keep(const std::vector<bool>& live) {
+    for (std::uint32_t id = 1; id < Texts.size(); ++id) {
+        if (live[id] || Texts[id].Free)
+            continue;
+        Index.erase(std::string_view(Texts[id].Value));
+        Texts[id] = Text{};
+        Texts[id].Free = true;
+        Free.push_back(id);
+    }
+}
+
+void TStringGrid::TextTable::Forget() {
+    for (Text& text : Texts)
+        text.Measured = 0;
+}
+
+TStringGrid::TStringGrid() : Rows(5), Widths(5, 64), Pending(5) {}
 
 bool TStringGrid::Inside(int col, int row) const {
     return col >= 0 && row >= 0 && col < ColumnCount && row < RowCount();
 }
 
-TStringGrid::Cell* TStringGrid::CellAt(int col, int row, bool create) {
+std::uint32_t* TStringGrid::IdAt(int col, int row, bool create) {
     if (!Inside(col, row))
         return nullptr;
     RowCells& cells = Rows[row];
     if (col >= cells.Length) {
         if (!create)
             return nullptr;
-        const int kept = static_cast<int>(cells.Storage.size());
+        const int kept = static_cast<int>(cells.Ids.size());
         if (col >= kept) {
             if (kept == 0)
-                cells.Storage.reserve(ColumnCount); // one allocation for a row filled left to right
-            cells.Storage.resize(col + 1);
+                cells.Ids.reserve(ColumnCount); // one allocation for a row filled left to right
+            cells.Ids.resize(col + 1, 0);
         }
-        for (int k = cells.Length; k < std::min(col + 1, kept); ++k) {
-            cells.Storage[k].Text.clear();
-            cells.Storage[k].Object = nullptr;
-        }
+        // Numbers left from before read "" but still tell what the cell held.
+        for (int k = cells.Length; k < std::min(col + 1, kept); ++k)
+            if (cells.Ids[k] != 0)
+                cells.Ids[k] |= Stale;
+        const int objects = static_cast<int>(cells.Objects.size());
+        for (int k = cells.Length; k < std::min(col + 1, objects); ++k)
+            cells.Objects[k] = nullptr;
         cells.Length = col + 1;
     }
-    return &cells.Storage[col];
+    return &cells.Ids[col];
 }
+
+std::uint32_t TStringGrid::Intern(std::string_view text) {
+    if (const std::uint32_t id = Texts.Find(text); id != TextTable::Missing)
+        return id;
+    if (Texts.Count() >= SweepAt)
+        Sweep();
+    return Texts.Add(text);
+}
+
+void TStringGrid::Sweep() {
+    std::vector<bool> live(Texts.Size(), false);
+    for (int row = 0; row < RowTotal; ++row) {
+        const RowCells& cells = Rows[row];
+        for (int col = 0; col < cells.Length; ++col)
+            if ((cells.Ids[col] & Stale) == 0)
+                live[cells.Ids[col]] = true;
+    }
+    for (const std::vector<Candidate>& candidates : Pending)
+        for (const Candidate& candidate : candidates)
+            live[candidate.Id] = true;
+    Texts.Keep(live);
+    SweepAt = std::max(MinSweep, Texts.Count() * 2);
+}
+
+size_t TStringGrid::TextCount() const {
+    return Texts.Count();
+}
+
+// --- notifications ---
+
+void TStringGrid::BeginUpdate() {
+    if (UpdateDepth++ == 0) {
+        UpdateStart = Where();
+        UpdateLayout = false;
+    }
+}
+
+void TStringGrid::EndUpdate() {
+    if (UpdateDepth == 0 || --UpdateDepth > 0)
+        return;
+    if (Observer)
+        Observer->LayoutChanged();
+    Tell(UpdateStart, false);
+}
+
+void TStringGrid::Tell(const Position& before, bool layout) {
+    if (!Observer)
+        return;
+    if (UpdateDepth > 0) {
+        UpdateLayout = UpdateLayout || layout;
+        return;
+    }
+    if (layout)
+        Observer->LayoutChanged();
+    if (!(SelectionRect == before.Selection))
+        Observer->SelectionChanged();
+    if (TopRowIndex != before.Top || LeftColIndex != before.Left)
+        Observer->TopLeftChanged();
+}
+
+void TStringGrid::CellTold(int col, int row) {
+    if (Observer && UpdateDepth == 0)
+        Observer->CellChanged(col, row);
+}
+
+void TStringGrid::LayoutNews() {
+    if (Observer && UpdateDepth == 0)
+        Observer->LayoutChanged();
+}
+
+void TStringGrid::Settle(const Position& before, bool layout) {
+    Clamp();
+    Tell(before, layout);
+}
+
+// --- counts ---
 
 void TStringGrid::SetRowCount(int count) {
     Position before = Where();
@@ -53,11 +191,13 @@ void TStringGrid::SetColCount(int count) {
     count = std::max(count, 1);
     if (count == ColumnCount)
         return;
+    SettleWidths();
     if (count < ColumnCount)
         for (RowCells& cells : Rows)
             cells.Length = std::min(cells.Length, count);
     ColumnCount = count;
     Widths.resize(count, DefaultColumnWidth);
+    Pending.resize(count);
     Settle(before, true);
 }
 
@@ -79,35 +219,46 @@ void TStringGrid::SetFixedCols(int count) {
     Settle(before, true);
 }
 
+// --- cells ---
+
 const std::string& TStringGrid::Cells(int col, int row) const {
     if (!Inside(col, row) || col >= Rows[row].Length)
-        return EmptyText;
-    return Rows[row].Storage[col].Text;
+        return Texts[0].Value;
+    const std::uint32_t id = Rows[row].Ids[col];
+    return Texts[(id & Stale) != 0 ? 0 : id].Value;
 }
 
 void TStringGrid::SetCell(int col, int row, std::string_view text) {
     if (!Inside(col, row))
         return;
     // An empty text needs no storage in a row that does not reach the column yet.
-    if (Cell* cell = CellAt(col, row, !text.empty()))
-        cell->Text.assign(text);
-    if (Observer)
-        Observer->CellChanged(col, row);
+    if (std::uint32_t* id = IdAt(col, row, !text.empty())) {
+        const std::uint32_t old = *id & ~Stale;
+        *id = !Texts[old].Free && Texts[old].Value == text ? old : Intern(text);
+    }
+    CellTold(col, row);
 }
 
 ObjectHolder* TStringGrid::Objects(int col, int row) const {
     if (!Inside(col, row) || col >= Rows[row].Length)
         return nullptr;
-    return Rows[row].Storage[col].Object;
+    const std::vector<ObjectHolder*>& objects = Rows[row].Objects;
+    return col < static_cast<int>(objects.size()) ? objects[col] : nullptr;
 }
 
 void TStringGrid::SetObject(int col, int row, ObjectHolder* object) {
     if (!Inside(col, row))
         return;
-    if (Cell* cell = CellAt(col, row, object != nullptr))
-        cell->Object = object;
-    if (Observer)
-        Observer->CellChanged(col, row);
+    if (IdAt(col, row, object != nullptr)) {
+        std::vector<ObjectHolder*>& objects = Rows[row].Objects;
+        if (col < static_cast<int>(objects.size()))
+            objects[col] = object;
+        else if (object != nullptr) {
+            objects.resize(col + 1, nullptr);
+            objects[col] = object;
+        }
+    }
+    CellTold(col, row);
 }
 
 void TStringGrid::ClearRow(int row) {
@@ -115,15 +266,88 @@ void TStringGrid::ClearRow(int row) {
         return;
     RowCells& cells = Rows[row];
     for (int col = 0; col < cells.Length; ++col)
-        cells.Storage[col].Text.clear();
-    if (Observer)
+        if (cells.Ids[col] != 0)
+            cells.Ids[col] |= Stale;
+    if (Observer && UpdateDepth == 0)
         for (int col = 0; col < ColumnCount; ++col)
             Observer->CellChanged(col, row);
+}
+
+// --- widths ---
+
+TStringGrid::Text& TStringGrid::Limit(std::uint32_t id) const {
+    Text& text = Texts[id];
+    if (text.Measured != WidthGeneration) {
+        bool exact = true;
+        text.Width = TextBoundFunc ? TextBoundFunc(text.Value, exact) : TextWidth(text.Value);
+        text.Exact = exact;
+        text.Measured = WidthGeneration;
+    }
+    return text;
+}
+
+void TStringGrid::WidenColumnToCell(int col, int row, int extra, int minimum) {
+    if (!Inside(col, row))
+        return;
+    int& width = Widths[col];
+    if (width < minimum) {
+        width = minimum;
+        LayoutNews();
+    }
+    const std::uint32_t* cell = IdAt(col, row, false);
+    const std::uint32_t id = cell == nullptr || (*cell & Stale) != 0 ? 0 : *cell;
+    Text& text = Limit(id);
+    const int reach = text.Width + extra;
+    if (reach <= width)
+        return; // whatever its width, the text cannot widen the column
+    if (text.Exact) {
+        width = reach;
+        LayoutNews();
+        return;
+    }
+    if (text.PendingRound == PendingRound && text.PendingCol == col && text.PendingExtra == extra)
+        return;
+    text.PendingRound = PendingRound;
+    text.PendingCol = col;
+    text.PendingExtra = extra;
+    if (!AnyPending)
+        LayoutNews();
+    Pending[col].push_back({reach, id, extra});
+    AnyPending = true;
+}
+
+// The texts whose limits reach beyond their column's width are measured, widest limit first,
+// until no limit left reaches beyond: a text within its limit cannot widen the column more.
+void TStringGrid::SettleWidths() const {
+    if (!AnyPending)
+        return;
+    AnyPending = false;
+    const auto narrower = [](const Candidate& a, const Candidate& b) { return a.Reach < b.Reach; };
+    for (size_t col = 0; col < Pending.size(); ++col) {
+        std::vector<Candidate>& candidates = Pending[col];
+        std::make_heap(candidates.begin(), candidates.end(), narrower);
+        int& width = Widths[col];
+        while (!candidates.empty() && candidates.front().Reach > width) {
+            std::pop_heap(candidates.begin(), candidates.end(), narrower);
+            const Candidate candidate = candidates.back();
+            candidates.pop_back();
+            Text& text = Texts[candidate.Id];
+            if (!text.Exact || text.Measured != WidthGeneration) {
+                text.Width = TextWidth(text.Value);
+                text.Exact = true;
+                text.Measured = WidthGeneration;
+            }
+            width = std::max(width, text.Width + candidate.Extra);
+        }
+        candidates.clear();
+    }
+    ++PendingRound;
 }
 
 int TStringGrid::ColWidths(int col) const {
     if (col < 0 || col >= ColumnCount)
         return 0;
+    SettleWidths();
     return Widths[col];
 }
 
@@ -131,6 +355,7 @@ void TStringGrid::SetColWidth(int col, int width) {
     Position before = Where();
     if (col < 0 || col >= ColumnCount)
         return;
+    SettleWidths();
     width = std::max(width, 0);
     if (Widths[col] == width)
         return;
@@ -140,6 +365,7 @@ void TStringGrid::SetColWidth(int col, int width) {
 
 void TStringGrid::SetDefaultColWidth(int width) {
     Position before = Where();
+    SettleWidths();
     DefaultColumnWidth = std::max(width, 0);
     std::fill(Widths.begin(), Widths.end(), DefaultColumnWidth);
     Settle(before, true);
@@ -165,6 +391,19 @@ void TStringGrid::SetGridLineWidth(int width) {
 
 void TStringGrid::SetTextWidthFunction(TextWidthFunction function) {
     TextWidthFunc = std::move(function);
+    TextWidthsChanged();
+}
+
+void TStringGrid::SetTextWidthBoundFunction(TextWidthBoundFunction function) {
+    TextBoundFunc = std::move(function);
+    TextWidthsChanged();
+}
+
+void TStringGrid::TextWidthsChanged() {
+    if (++WidthGeneration == 0) { // after four billion changes: start again
+        Texts.Forget();
+        WidthGeneration = 1;
+    }
 }
 
 int TStringGrid::TextWidth(std::string_view text) const {
@@ -172,6 +411,8 @@ int TStringGrid::TextWidth(std::string_view text) const {
         return TextWidthFunc(text);
     return static_cast<int>(text.size()) * 6;
 }
+
+// --- selection and scrolling ---
 
 void TStringGrid::SetSelection(const GridRect& rect) {
     Position before = Where();
@@ -204,6 +445,7 @@ void TStringGrid::ScrollInView(int col, int row) {
         if (col < LeftColIndex) {
             SetLeftCol(col);
         } else {
+            SettleWidths();
             int left = LeftColIndex;
             int fixedWidth = 0;
             for (int c = 0; c < FixedColCount; ++c)
@@ -249,6 +491,7 @@ int TStringGrid::VisibleRowCount() const {
 }
 
 int TStringGrid::VisibleColCount() const {
+    SettleWidths();
     int x = 0;
     for (int c = 0; c < FixedColCount; ++c)
         x += Widths[c] + LineWidth;
@@ -269,6 +512,7 @@ int TStringGrid::MaxTopRow() const {
 }
 
 int TStringGrid::MaxLeftCol() const {
+    SettleWidths();
     int available = Width;
     for (int c = 0; c < FixedColCount; ++c)
         available -= Widths[c] + LineWidth;
@@ -282,6 +526,7 @@ int TStringGrid::MaxLeftCol() const {
 }
 
 int TStringGrid::ColumnX(int col) const {
+    SettleWidths();
     int x = 0;
     if (col < FixedColCount) {
         for (int c = 0; c < col; ++c)
@@ -319,6 +564,7 @@ PixelRect TStringGrid::CellRect(int col, int row) const {
 }
 
 void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    SettleWidths();
     col = -1;
     row = -1;
     if (x >= 0 && x < Width) {
@@ -346,6 +592,7 @@ void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
 }
 
 GridRect TStringGrid::VisibleCells() const {
+    SettleWidths();
     int pitch = RowHeight + LineWidth;
     int scrolledHeight = Height - FixedRowCount * pitch;
     int rows = scrolledHeight > 0 ? (scrolledHeight + pitch - 1) / pitch : 0;
@@ -370,17 +617,10 @@ void TStringGrid::Clamp() {
     s.Top = std::clamp(s.Top, FixedRowCount, RowCount() - 1);
     s.Bottom = std::clamp(s.Bottom, s.Top, RowCount() - 1);
     TopRowIndex = std::clamp(TopRowIndex, FixedRowCount, MaxTopRow());
-    LeftColIndex = std::clamp(LeftColIndex, FixedColCount, MaxLeftCol());
-}
-
-void TStringGrid::Settle(const Position& before, bool layout) {
-    Clamp();
-    if (!Observer)
-        return;
-    if (layout)
-        Observer->LayoutChanged();
-    if (!(SelectionRect == before.Selection))
-        Observer->SelectionChanged();
-    if (TopRowIndex != before.Top || LeftColIndex != before.Left)
-        Observer->TopLeftChanged();
+    // The widths matter only when the grid is scrolled to the right: the last column that can
+    // lead is never left of the fixed ones.
+    if (LeftColIndex > FixedColCount)
+        LeftColIndex = std::min(LeftColIndex, MaxLeftCol());
+    else
+        LeftColIndex = FixedColCount;
 }

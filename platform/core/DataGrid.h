@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ObjectHolder;
@@ -47,6 +49,10 @@ public:
 // (columns) and shrink with the counts; the selection lies in the non-fixed cells, its top-left
 // cell is the cursor; the top row and left column are clamped to what can be scrolled; cells
 // outside the grid read "" and null and ignore writes.
+//
+// Cells hold their texts by number in one table of the grid's texts, where equal texts are kept
+// once. A text that Cells returns stays valid until a cell is next given a text the table does
+// not hold.
 class TStringGrid {
 public:
     TStringGrid();
@@ -68,6 +74,10 @@ public:
 
     int ColWidths(int col) const; // 0 outside
     void SetColWidth(int col, int width);
+    // Widens a column to the text its cell holds now: to that text's width + extra, at least
+    // minimum; a column only grows here. The texts are measured when a width is next read, and
+    // only those that can still widen the column: see SetTextWidthBoundFunction.
+    void WidenColumnToCell(int col, int row, int extra, int minimum);
     int DefaultColWidth() const { return DefaultColumnWidth; }
     void SetDefaultColWidth(int width); // also sets every column's width
     int DefaultRowHeight() const { return RowHeight; }
@@ -80,6 +90,12 @@ public:
     using TextWidthFunction = std::function<int(std::string_view)>;
     void SetTextWidthFunction(TextWidthFunction function);
     int TextWidth(std::string_view text) const;
+    // A quick upper limit of a text's width, never below TextWidth; exact is set when it is the
+    // width itself. Without one every text is measured.
+    using TextWidthBoundFunction = std::function<int(std::string_view, bool& exact)>;
+    void SetTextWidthBoundFunction(TextWidthBoundFunction function);
+    // The font changed: every width and limit the grid remembers is measured again.
+    void TextWidthsChanged();
 
     // Selection: a rectangle of non-fixed cells. SetSelection normalises and clamps it and does
     // not scroll; the cursor cell is its top-left cell.
@@ -118,14 +134,20 @@ public:
     void SetSource(std::uint64_t serial) { SourceSerial = serial; }
 
     void SetObserver(GridObserver* observer) { Observer = observer; }
+    // Between the two the observer hears nothing; EndUpdate tells it once of the layout and of
+    // any move of the selection or the scroll position. Updates nest.
+    void BeginUpdate();
+    void EndUpdate();
+
+    size_t TextCount() const; // different texts the cells hold or held lately
 
 private:
-    struct Cell {
-        std::string Text;
-        ObjectHolder* Object = nullptr;
-    };
     bool Inside(int col, int row) const;
-    Cell* CellAt(int col, int row, bool create);
+    // The cell's text number, the cell made part of its row when create is set; null when the
+    // cell is outside the grid or not part of its row.
+    std::uint32_t* IdAt(int col, int row, bool create);
+    std::uint32_t Intern(std::string_view text);
+    void Sweep();               // frees the texts no cell or candidate holds
     int ColumnX(int col) const; // client x of a column's left edge, -1 when scrolled away
     struct Position {
         GridRect Selection;
@@ -136,18 +158,84 @@ private:
     void Clamp(); // re-establishes the rules after any change
     // Clamps, then tells the observer what changed since before.
     void Settle(const Position& before, bool layout);
+    void Tell(const Position& before, bool layout);
+    void CellTold(int col, int row);
 
-    // A row's cells are the first Length of its storage and may be fewer than ColCount:
-    // missing cells are "". Cells past Length are left from an earlier fill and are emptied
-    // when the row reaches them again, so that emptying a grid and filling it again touches
-    // each cell once. Rows beyond RowTotal have no cells and keep their storage.
+    // The grid's texts, each kept once; number 0 is "". A text no cell holds stays until the
+    // table is swept, so that a fill after a fill finds its texts and their widths again.
+    struct Text {
+        std::string Value;
+        int Width = 0;              // a limit, or the width when Exact
+        std::uint32_t Measured = 0; // the width generation of Width; 0 for none
+        bool Exact = false;
+        bool Free = false;              // a number the table hands out again
+        std::uint32_t PendingRound = 0; // the widening round, column and extra that listed it
+        int PendingCol = -1;
+        int PendingExtra = 0;
+    };
+    class TextTable {
+    public:
+        static constexpr std::uint32_t Missing = 0xFFFFFFFFu;
+        TextTable();
+        TextTable(const TextTable& other);
+        TextTable& operator=(const TextTable& other);
+        TextTable(TextTable&&) = default;
+        TextTable& operator=(TextTable&&) = default;
+        ~TextTable() = default;
+
+        std::uint32_t Find(std::string_view text) const; // Missing when not held
+        std::uint32_t Add(std::string_view text);        // a text not held
+        Text& operator[](std::uint32_t id) { return Texts[id]; }
+        const Text& operator[](std::uint32_t id) const { return Texts[id]; }
+        size_t Size() const { return Texts.size(); } // numbers in use or free
+        size_t Count() const { return Texts.size() - Free.size(); }
+        void Keep(const std::vector<bool>& live); // frees every other text but ""
+        void Forget();                            // every width and limit unknown
+
+    private:
+        struct Hash {
+            size_t operator()(std::string_view text) const {
+                return std::hash<std::string_view>()(text);
+            }
+        };
+        std::deque<Text> Texts; // never moves an element, so the index views their values
+        std::unordered_map<std::string_view, std::uint32_t, Hash> Index;
+        std::vector<std::uint32_t> Free;
+        void Reindex();
+    };
+    mutable TextTable Texts;
+    size_t SweepAt = MinSweep;
+    static constexpr size_t MinSweep = 65536;
+    Text& Limit(std::uint32_t id) const; // the text with its width or limit known
+
+    // A row's cells are the first Length of Ids and may be fewer than ColCount: missing cells
+    // are "". Numbers past Length are left from an earlier fill, marked Stale, and so are those
+    // of a cleared row: such a cell reads "", and a text given to it that equals its old one
+    // takes its number without a look-up. Rows beyond RowTotal have no cells and keep their
+    // storage. Objects go as far as one was set.
+    static constexpr std::uint32_t Stale = 0x80000000u;
     struct RowCells {
-        std::vector<Cell> Storage;
+        std::vector<std::uint32_t> Ids;
+        std::vector<ObjectHolder*> Objects;
         int Length = 0;
     };
     std::vector<RowCells> Rows;
     int RowTotal = 5;
-    std::vector<int> Widths;
+
+    // Widths, and the texts that may still widen a column, measured when a width is read.
+    struct Candidate {
+        int Reach; // the text's limit + extra
+        std::uint32_t Id;
+        int Extra;
+    };
+    mutable std::vector<int> Widths;
+    mutable std::vector<std::vector<Candidate>> Pending; // by column
+    mutable bool AnyPending = false;
+    mutable std::uint32_t PendingRound = 1;
+    std::uint32_t WidthGeneration = 1;
+    void SettleWidths() const; // measures the candidates
+    void LayoutNews();         // a width changed without Settle
+
     int ColumnCount = 5;
     int FixedRowCount = 1;
     int FixedColCount = 1;
@@ -160,6 +248,10 @@ private:
     int Width = 0;
     int Height = 0;
     TextWidthFunction TextWidthFunc;
+    TextWidthBoundFunction TextBoundFunc;
     std::uint64_t SourceSerial = 0;
     GridObserver* Observer = nullptr;
+    int UpdateDepth = 0;
+    Position UpdateStart{};
+    bool UpdateLayout = false;
 };

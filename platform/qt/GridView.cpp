@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -57,6 +59,8 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     Editor->installEventFilter(this);
 
     Data.SetTextWidthFunction([this](std::string_view text) { return TextWidth(text); });
+    Data.SetTextWidthBoundFunction(
+        [this](std::string_view text, bool& exact) { return TextWidthBound(text, exact); });
     Data.SetObserver(this);
     Data.SetClientSize(viewport()->width(), viewport()->height());
     SyncScrollBars();
@@ -78,6 +82,61 @@ int GridView::TextWidth(std::string_view text) {
     return width;
 }
 
+// A column is as wide as its widest text, and shaping every text of a large instrument is
+// slow: the grid measures only the texts whose limit can still widen a column. The limit of a
+// printable ASCII text adds its characters' advances and the gain of each pair that gains
+// (kerning); shaping that only adjusts pairs, or narrows them (ligatures), never makes a text
+// wider than that. The texts of other characters are measured.
+int GridView::TextWidthBound(std::string_view text, bool& exact) {
+    if (auto found = Widths.find(text); found != Widths.end()) {
+        exact = true;
+        return found->second;
+    }
+    exact = false;
+    long long units = 0;
+    int previous = -1;
+    for (const char byte : text) {
+        const int c = static_cast<unsigned char>(byte) - FirstPrintable;
+        if (c < 0 || c >= Printables) {
+            exact = true;
+            return TextWidth(text);
+        }
+        units += Advance(c);
+        if (previous >= 0)
+            units += std::max(0, PairAdjustment(previous, c));
+        previous = c;
+    }
+    return static_cast<int>((units + 32) >> 6); // rounded as the whole text's width is
+}
+
+namespace {
+int Units(qreal pixels) {
+    return static_cast<int>(std::lround(pixels * 64));
+}
+} // namespace
+
+int GridView::Advance(int c) {
+    if (Advances.empty())
+        Advances.assign(Printables, Unknown);
+    int& advance = Advances[c];
+    if (advance == Unknown)
+        advance =
+            Units(QFontMetricsF(font()).horizontalAdvance(QString(QChar(FirstPrintable + c))));
+    return advance;
+}
+
+int GridView::PairAdjustment(int a, int b) {
+    if (PairAdjustments.empty())
+        PairAdjustments.assign(Printables * Printables, Unknown);
+    int& adjustment = PairAdjustments[a * Printables + b];
+    if (adjustment == Unknown) {
+        const QChar pair[] = {QChar(FirstPrintable + a), QChar(FirstPrintable + b)};
+        adjustment = Units(QFontMetricsF(font()).horizontalAdvance(QString(pair, 2))) - Advance(a) -
+                     Advance(b);
+    }
+    return adjustment;
+}
+
 void GridView::TrimWidths() {
     decltype(Widths) kept;
     for (int row = 0; row < Data.RowCount(); ++row)
@@ -93,6 +152,9 @@ void GridView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         Widths.clear();
         WidthsLimit = MinWidthsLimit;
+        Advances.clear();
+        PairAdjustments.clear();
+        Data.TextWidthsChanged();
     }
     QAbstractScrollArea::changeEvent(event);
 }
@@ -100,6 +162,7 @@ void GridView::changeEvent(QEvent* event) {
 GridView::~GridView() {
     Data.SetObserver(nullptr);
     Data.SetTextWidthFunction(nullptr);
+    Data.SetTextWidthBoundFunction(nullptr);
 }
 
 // --- painting ---

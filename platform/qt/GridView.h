@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRegion>
+#include <climits>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QLineEdit;
 class QPainter;
@@ -112,6 +114,7 @@ private:
     void TopLeftChanged() override;
 
     int TextWidth(std::string_view text); // in the view's font, remembered per text
+    int TextWidthBound(std::string_view text, bool& exact);
     void TrimWidths();
     void PaintCell(QPainter& painter, int col, int row, const PixelRect& rect);
     bool Navigate(int key, Qt::KeyboardModifiers modifiers); // true when the key moved the cursor
@@ -133,6 +136,15 @@ private:
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> Widths;
     size_t WidthsLimit = MinWidthsLimit; // the size that trims
     static constexpr size_t MinWidthsLimit = 65536;
+    // Printable ASCII in the view's font, in 1/64 pixels as the font metrics add them up: each
+    // character's advance alone, and what each pair of them adds to or takes from the two.
+    static constexpr int FirstPrintable = 0x20;
+    static constexpr int Printables = 0x7F - 0x20;
+    static constexpr int Unknown = INT32_MIN;
+    std::vector<int> Advances;
+    std::vector<int> PairAdjustments;
+    int Advance(int c);
+    int PairAdjustment(int a, int b);
     QLineEdit* Editor = nullptr;
     QPointer<QMenu> Popup;
     QList<QKeySequence> PassThrough;

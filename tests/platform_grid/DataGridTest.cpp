@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +323,171 @@ TEST(DataGrid, DefaultColumnWidthResetsEveryColumn) {
     EXPECT_EQ(grid.ColWidths(3), 40);
     EXPECT_EQ(grid.ColWidths(4), 0);
     EXPECT_EQ(grid.ColWidths(-1), 0);
+}
+
+// A font of its own: each letter as wide as its place in the alphabet, and a pair of equal
+// letters 3 narrower (kerning) or, for "xy", 2 wider. The limit adds every letter and only the
+// pairs that widen.
+struct PairFont {
+    static int Letter(char c) { return c - 'a' + 1; }
+    static int Pair(char a, char b) { return a == b ? -3 : (a == 'x' && b == 'y' ? 2 : 0); }
+    int Width(std::string_view text) {
+        Measured.push_back(std::string(text));
+        int width = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            width += Letter(text[i]) + (i > 0 ? Pair(text[i - 1], text[i]) : 0);
+        return width;
+    }
+    static int Limit(std::string_view text) {
+        int limit = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            limit += Letter(text[i]) + (i > 0 ? std::max(0, Pair(text[i - 1], text[i])) : 0);
+        return limit;
+    }
+    void Use(TStringGrid& grid) {
+        grid.SetTextWidthFunction([this](std::string_view text) { return Width(text); });
+        grid.SetTextWidthBoundFunction([](std::string_view text, bool& exact) {
+            exact = false;
+            return Limit(text);
+        });
+    }
+    std::vector<std::string> Measured;
+};
+
+// Each column as wide as its widest text + extra, at least the minimum or the width it had,
+// whichever cell was widened first; only texts whose limit reaches beyond the widest text found
+// are measured, and each of them once.
+TEST(DataGrid, WidenedColumnsAreAsWideAsTheirWidestTextMeasuringFew) {
+    const std::vector<std::string> texts = {"aaaa", "zz",   "xy",   "mmmm", "b",   "zzzz",
+                                            "yx",   "aaaa", "zzzz", "",     "ddd", "xyxy"};
+    struct Case {
+        const char* Name;
+        int Extra;
+        int Minimum;
+        int Start;
+    };
+    for (const Case& c : {Case{"plain", 6, 45, 10}, Case{"list button", 26, 45, 10},
+                          Case{"wide header", 6, 45, 300}, Case{"no minimum", 0, 0, 0}}) {
+        SCOPED_TRACE(c.Name);
+        PairFont font;
+        TStringGrid grid;
+        font.Use(grid);
+        grid.SetColCount(3);
+        grid.SetRowCount(static_cast<int>(texts.size()) + 1);
+        grid.SetColWidth(1, c.Start);
+        grid.SetColWidth(2, c.Start);
+        int widest = c.Start;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const int row = static_cast<int>(i) + 1;
+            grid.SetCell(1, row, texts[i]);
+            grid.WidenColumnToCell(1, row, c.Extra, c.Minimum);
+            grid.SetCell(2, row, texts[texts.size() - 1 - i]); // the same texts upside down
+            grid.WidenColumnToCell(2, row, c.Extra, c.Minimum);
+            PairFont exact;
+            widest = std::max({widest, c.Minimum, exact.Width(texts[i]) + c.Extra});
+        }
+        EXPECT_EQ(grid.ColWidths(1), widest);
+        EXPECT_EQ(grid.ColWidths(2), widest);
+        const std::set<std::string> once(font.Measured.begin(), font.Measured.end());
+        EXPECT_EQ(once.size(), font.Measured.size());
+        // The widest limit first: "zzzz" (95, limit 104), then "xyxy" (102, limit 102), which
+        // is the widest; "mmmm" (43, limit 52) cannot reach that.
+        if (c.Start < 100)
+            EXPECT_EQ(font.Measured, (std::vector<std::string>{"zzzz", "xyxy"}));
+        else
+            EXPECT_TRUE(font.Measured.empty());
+    }
+}
+
+TEST(DataGrid, AWidthIsSetAfterWhatWasWidenedBefore) {
+    PairFont font;
+    TStringGrid grid;
+    font.Use(grid);
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetCell(1, 1, "zzzz");
+    grid.WidenColumnToCell(1, 1, 6, 45);
+    grid.SetColWidth(1, 50); // settles the widening first, then takes the width as given
+    EXPECT_EQ(grid.ColWidths(1), 50);
+    grid.SetCell(1, 2, "zzzz"); // the cell's text when it is widened counts, not the later one
+    grid.WidenColumnToCell(1, 2, 6, 45);
+    grid.SetCell(1, 2, "a");
+    grid.SetColCount(2);
+    EXPECT_EQ(grid.ColWidths(1), 95 + 6);
+    grid.WidenColumnToCell(1, 2, 6, 45); // "a" does not narrow it
+    EXPECT_EQ(grid.ColWidths(1), 95 + 6);
+}
+
+// Cells hold each text once; a text comes back right after its row was cleared, emptied by a
+// shrinking count or refilled with other texts, and a copied grid holds its own texts.
+TEST(DataGrid, CellsShareTheirTexts) {
+    TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(1001);
+    for (int row = 1; row <= 1000; ++row)
+        for (int col = 0; col < 4; ++col)
+            grid.SetCell(col, row, "text " + std::to_string((row + col) % 10));
+    EXPECT_EQ(grid.TextCount(), 11u); // "" as well
+    EXPECT_EQ(grid.Cells(2, 7), "text 9");
+
+    grid.ClearRow(7);
+    EXPECT_EQ(grid.Cells(2, 7), "");
+    grid.SetCell(2, 7, "text 9");
+    grid.SetCell(3, 7, "other");
+    EXPECT_EQ(grid.Cells(2, 7), "text 9");
+    EXPECT_EQ(grid.Cells(3, 7), "other");
+    EXPECT_EQ(grid.Cells(1, 7), "");
+
+    grid.SetRowCount(1);
+    grid.SetRowCount(1001);
+    EXPECT_EQ(grid.Cells(2, 8), "");
+    grid.SetCell(2, 8, "text 9"); // was "text 0"
+    EXPECT_EQ(grid.Cells(2, 8), "text 9");
+    EXPECT_EQ(grid.Cells(3, 8), "");
+
+    TStringGrid copy = grid;
+    copy.SetCell(1, 1, "text 9");
+    copy.SetCell(1, 2, "new");
+    EXPECT_EQ(copy.Cells(1, 1), "text 9");
+    EXPECT_EQ(copy.Cells(2, 8), "text 9");
+    EXPECT_EQ(copy.TextCount(), grid.TextCount() + 1);
+    EXPECT_EQ(grid.Cells(1, 2), "");
+}
+
+// Texts no cell holds go once there are many: fills of ever new texts keep the table near what
+// the grid holds, and every cell keeps its own text.
+TEST(DataGrid, TextsNoCellHoldsGo) {
+    TStringGrid grid;
+    grid.SetColCount(2);
+    constexpr int rows = 50000;
+    for (int fill = 0; fill < 4; ++fill) {
+        grid.SetRowCount(1);
+        grid.SetRowCount(rows + 1);
+        for (int row = 1; row <= rows; ++row) {
+            grid.SetCell(0, row, std::to_string(fill) + "/" + std::to_string(row));
+            grid.SetCell(1, row, "same");
+        }
+        for (int row = 1; row <= rows; row += 997)
+            ASSERT_EQ(grid.Cells(0, row), std::to_string(fill) + "/" + std::to_string(row));
+    }
+    EXPECT_LE(grid.TextCount(), 3u * rows);
+}
+
+TEST(DataGrid, AnUpdateIsToldOnceAtItsEnd) {
+    TStringGrid grid = MakeGrid(5, 50, 300, 200);
+    grid.SetSelection({2, 40, 2, 40});
+    grid.SetTopRow(30);
+    Recorder recorder;
+    grid.SetObserver(&recorder);
+    grid.BeginUpdate();
+    grid.BeginUpdate();
+    grid.SetRowCount(10);
+    grid.SetCell(1, 1, "text");
+    grid.ClearRow(1);
+    grid.EndUpdate();
+    EXPECT_TRUE(recorder.Events.empty());
+    grid.EndUpdate();
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{"layout", "selection", "topleft"}));
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,7 @@ private slots:
     void hintsShowOnlyWhenSwitchedOn();
     void columnsAreSizedByDraggingInTheHeader();
     void textWidthsFollowTheFontAndKeepWhatIsShown();
+    void columnsAreAsWideAsTheirWidestText();
 };
 
 void tst_GridView::paintsOnlyVisibleCells() {
@@ -508,6 +513,79 @@ void tst_GridView::textWidthsFollowTheFontAndKeepWhatIsShown() {
     view.setFont(larger);
     QCOMPARE(grid.TextWidth("Next 7"), measured("Next 7"));
     QVERIFY(grid.TextWidth("Next 7") > before);
+}
+
+// A column is as wide as its widest text in the view's font + 6, at least 45, as if every text
+// were measured, though only some are: the values of the corpus's instruments, a column for
+// each opcode, and texts that kerning, ligatures or other scripts shape, each in a column.
+void tst_GridView::columnsAreAsWideAsTheirWidestText() {
+    std::map<std::string, std::set<std::string>> columns;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ZUMAR_SFZ_CORPUS)) {
+        if (entry.path().extension() != ".sfz")
+            continue;
+        std::ifstream file(entry.path());
+        std::string word;
+        while (file >> word)
+            if (const size_t equals = word.find('='); equals != std::string::npos && equals > 0)
+                columns[word.substr(0, equals)].insert(word.substr(equals + 1));
+    }
+    QVERIFY(columns.size() > 20);
+    const char* const shaped[] = {
+        "AVAWAY",  "To.",           "T,",
+        "Wa",      "LT'",           "ffi fl fi",
+        "rf.",     "VA kerning",    "-0.25",
+        "1111",    "Fl\xc3\xbcgel", "\xe3\x82\xae\xe3\x82\xbf\xe3\x83\xbc",
+        "caf\xe9", "a\tb",          "y/j\\\"'",
+        "  "};
+    for (const char* text : shaped)
+        columns[std::string("~") + text].insert(text);
+
+    GridView view;
+    TStringGrid& grid = view.Grid();
+    const auto measure = [&](const std::string& text) {
+        return view.fontMetrics().horizontalAdvance(ToQt(text));
+    };
+    // No text is left unmeasured that would widen a column one pixel narrower than it.
+    grid.SetColCount(2);
+    for (const auto& [name, values] : columns)
+        for (const std::string& text : values) {
+            const int width = measure(text);
+            grid.SetColWidth(1, width - 1);
+            grid.SetCell(1, 1, text);
+            grid.WidenColumnToCell(1, 1, 0, 0);
+            QVERIFY2(grid.ColWidths(1) == width, text.c_str());
+        }
+
+    GridView fresh;
+    TStringGrid& table = fresh.Grid();
+    table.SetColCount(static_cast<int>(columns.size()) + 1);
+    size_t rows = 0;
+    for (const auto& [name, values] : columns)
+        rows = std::max(rows, values.size());
+    table.SetRowCount(static_cast<int>(rows) + 1);
+    std::vector<int> widest;
+    size_t distinct = 0;
+    int col = 1;
+    for (const auto& [name, values] : columns) {
+        table.SetColWidth(col, 10);
+        int width = 45;
+        int row = 1;
+        for (const std::string& text : values) {
+            table.SetCell(col, row, text);
+            table.WidenColumnToCell(col, row++, 6, 45);
+            width = std::max(width, measure(text) + 6);
+        }
+        widest.push_back(width);
+        distinct += values.size();
+        ++col;
+    }
+    const size_t measured = fresh.RememberedWidths();
+    col = 1;
+    for (const auto& [name, values] : columns) {
+        QVERIFY2(table.ColWidths(col) == widest[col - 1], name.c_str());
+        ++col;
+    }
+    QVERIFY(fresh.RememberedWidths() - measured < distinct / 2);
 }
 
 QTEST_MAIN(tst_GridView)
