@@ -147,6 +147,7 @@ void TForm1::RefreshView() {
     SampleView->setUpdatesEnabled(false);
     const std::string chosenOpcode = Tools ? Tools->ChosenOpcode() : std::string();
     SampleView->clear();
+    grid.BeginUpdate(); // the view hears of the rebuilt grid once
     grid.SetRowCount(1);
     grid.SetColCount(0);
     grid.SetSource(0);
@@ -178,6 +179,7 @@ void TForm1::RefreshView() {
         Document->FillGrid(grid);
         grid.SetSource(Document->Serial);
     }
+    grid.EndUpdate();
     if (Tools)
         Tools->ListOpcodes(Document ? &usedNames : nullptr, chosenOpcode);
     if (Document) {
