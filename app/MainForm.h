@@ -2,6 +2,7 @@
 
 #include "app/MainWindowLink.h"
 #include "app/core/FileData.h"
+#include "model/SfzSample.h"
 #include "model/ValueCell.h"
 #include "platform/core/Dialogs.h"
 #include "platform/core/LogPane.h"
@@ -30,6 +31,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QColor;
 class ColumnMenu;
 class SfzInstrument;
@@ -203,6 +205,10 @@ public:
     void SortByColumn(int col);
     void UpdateRecentFiles(); // the document's path at the top of RecentFiles
     void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
+    // The sample list and the document's sample names from its sample table.
+    void ShowSampleList();
+    std::vector<SampleListItem> ShownSamples; // what the sample list shows
+    std::vector<QTreeWidgetItem*> SampleRows; // its rows, as they were added
 
     // --- document files (MainFormFiles.cpp) ---
     // The common save steps, into path (the document's own file, or another for Save As): the

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
@@ -146,28 +147,17 @@ void TForm1::RefreshView() {
     const int oldTop = grid.TopRow();
     SampleView->setUpdatesEnabled(false);
     const std::string chosenOpcode = Tools ? Tools->ChosenOpcode() : std::string();
-    SampleView->clear();
     grid.BeginUpdate(); // the view hears of the rebuilt grid once
     grid.SetRowCount(1);
     grid.SetColCount(0);
     grid.SetSource(0);
     SetCommentMemoText("");
     StringList usedNames;
+    ShowSampleList();
     if (Document) {
         setWindowTitle(Document->HasFile ? ToQt("Zumar  " + Document->FullPath)
                                          : QString::fromUtf8(MainTitle));
         CurrentSampleList = &Document->SampleNames;
-        std::vector<SampleListItem> items;
-        Document->SampleNames.Clear();
-        if (Document->SampleChain) {
-            Document->SampleChain->AddToListView(items);
-            Document->SampleChain->AddToStringList(Document->SampleNames);
-        }
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(static_cast<qsizetype>(items.size()));
-        for (const SampleListItem& item : items)
-            rows << new QTreeWidgetItem({ToQt(item.Caption), ToQt(item.SubItem)});
-        SampleView->addTopLevelItems(rows);
 
         Document->MarkUsedOpcodes();
         grid.SetColWidth(0, 25);
@@ -536,6 +526,42 @@ void TForm1::ComboBox1Change() {
     EditBackup.clear();
     EditBackupHeld = false;
     Document->DrawCell(grid, grid.Col(), grid.Row());
+}
+
+// --- the sample list ---
+
+// A list that would be filled again with the same rows keeps them; it only loses its current
+// row, its selection and its scroll position, as a list filled again does.
+void TForm1::ShowSampleList() {
+    const SfzSample* chain = Document ? Document->SampleChain : nullptr;
+    if (Document &&
+        !(chain ? chain->ListedIn(Document->SampleNames) : Document->SampleNames.Count() == 0)) {
+        Document->SampleNames.Clear();
+        if (Document->SampleChain)
+            Document->SampleChain->AddToStringList(Document->SampleNames);
+    }
+    bool same = chain ? chain->ListViewShows(ShownSamples) : ShownSamples.empty();
+    same = same && SampleView->topLevelItemCount() == static_cast<int>(SampleRows.size());
+    for (size_t i = 0; same && i < SampleRows.size(); ++i)
+        same = SampleView->topLevelItem(static_cast<int>(i)) == SampleRows[i];
+    if (same) {
+        SampleView->clearSelection();
+        SampleView->setCurrentItem(nullptr);
+        SampleView->scrollToTop();
+        SampleView->horizontalScrollBar()->setValue(0);
+        return;
+    }
+    SampleView->clear();
+    ShownSamples.clear();
+    SampleRows.clear();
+    if (Document && Document->SampleChain)
+        Document->SampleChain->AddToListView(ShownSamples);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(ShownSamples.size()));
+    for (const SampleListItem& item : ShownSamples)
+        rows << new QTreeWidgetItem({ToQt(item.Caption), ToQt(item.SubItem)});
+    SampleRows.assign(rows.begin(), rows.end());
+    SampleView->addTopLevelItems(rows);
 }
 
 // --- the recent files ---

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 SfzSample::SfzSample() : Holder(std::make_unique<ObjectHolder>(this)) {}
 
@@ -62,16 +63,28 @@ void SfzSample::SetName(const std::string& text) {
     NoteKey = SampleNoteKey(text);
 }
 
+namespace {
+
+// The list view's sub-item of an entry, as two parts that follow each other.
+std::pair<std::string_view, std::string_view> WhereParts(const SfzSample& entry) {
+    if (!entry.Path.empty())
+        return {entry.Path, {}};
+    if (!entry.SoundfontPath.empty())
+        return {"Extract from ", entry.SoundfontPath};
+    return {"(missing)", {}};
+}
+
+} // namespace
+
 void SfzSample::AddToListView(std::vector<SampleListItem>& items) {
     for (SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
         if (!entry->Listed)
             continue;
-        std::string where = "(missing)";
-        if (!entry->Path.empty())
-            where = entry->Path;
-        else if (!entry->SoundfontPath.empty())
-            where = "Extract from " + entry->SoundfontPath;
-        items.push_back(SampleListItem{entry->Name, entry, where});
+        const auto [where, then] = WhereParts(*entry);
+        std::string subItem;
+        subItem.reserve(where.size() + then.size());
+        subItem.append(where).append(then);
+        items.push_back(SampleListItem{entry->Name, entry, std::move(subItem)});
     }
 }
 
@@ -79,4 +92,34 @@ void SfzSample::AddToStringList(StringList& list) {
     for (SfzSample* entry = this; entry != nullptr; entry = entry->Next)
         if (entry->Listed)
             list.AddObject(entry->Name, entry->Holder.get());
+}
+
+bool SfzSample::ListViewShows(const std::vector<SampleListItem>& items) const {
+    size_t i = 0;
+    for (const SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
+        if (!entry->Listed)
+            continue;
+        if (i == items.size())
+            return false;
+        const SampleListItem& item = items[i++];
+        const auto [where, then] = WhereParts(*entry);
+        const std::string_view shown = item.SubItem;
+        if (item.Data != entry || item.Caption != entry->Name ||
+            shown.size() != where.size() + then.size() || !shown.starts_with(where) ||
+            !shown.ends_with(then))
+            return false;
+    }
+    return i == items.size();
+}
+
+bool SfzSample::ListedIn(const StringList& list) const {
+    int i = 0;
+    for (const SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
+        if (!entry->Listed)
+            continue;
+        if (i == list.Count() || list.Objects(i) != entry->Holder.get() || list[i] != entry->Name)
+            return false;
+        ++i;
+    }
+    return i == list.Count();
 }

@@ -31,6 +31,9 @@ public:
     // For this entry and every following listed one, in chain order.
     void AddToListView(std::vector<SampleListItem>& items);
     void AddToStringList(StringList& list);
+    // Whether the items, or the list, are what those two would add to empty ones.
+    bool ListViewShows(const std::vector<SampleListItem>& items) const;
+    bool ListedIn(const StringList& list) const;
 
     std::string Name; // as "sample" values write it
     std::string Path; // the file found on disk; empty when missing or never located

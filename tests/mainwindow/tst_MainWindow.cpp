@@ -30,6 +30,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
@@ -135,6 +136,7 @@ private slots:
     void savingThroughALinkedFolderKeepsTheSampleNames();
     void bytesAFileCannotHoldBecomeBlanks_data();
     void bytesAFileCannotHoldBecomeBlanks();
+    void sampleListShowsTheSampleTable();
 
 private:
     void Start(const std::vector<std::string>& arguments = {});
@@ -1538,6 +1540,48 @@ void tst_MainWindow::bytesAFileCannotHoldBecomeBlanks() {
     const std::string again = BuildSfzFileText(Form1->Document.get(), path, Form1->Grouping);
     for (const QString& line : lines)
         QVERIFY2(again.find(line.toStdString() + "\r\n") != std::string::npos, qPrintable(line));
+}
+
+// The Samples page lists the table's entries and where their files are. A refresh that finds
+// the same entries keeps the rows and, as a list filled again, leaves no row chosen.
+void tst_MainWindow::sampleListShowsTheSampleTable() {
+    Write("a.wav", "RIFF");
+    Start({Write("piano.sfz", "<region> sample=a.wav\n<region> sample=b.wav\n")});
+    SfzInstrument& document = *Form1->Document;
+    QTreeWidget* list = Form1->SampleView;
+    const auto rows = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+        return texts;
+    };
+    const QString found = QString::fromStdString(document.FindOrAddSample("a.wav")->Path);
+    QVERIFY(found.endsWith("/a.wav"));
+    QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav (missing)"}));
+
+    QTreeWidgetItem* first = list->topLevelItem(0);
+    list->setCurrentItem(list->topLevelItem(1));
+    Form1->RefreshView();
+    QCOMPARE(list->topLevelItem(0), first);
+    QCOMPARE(list->currentItem(), nullptr);
+    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav (missing)"}));
+
+    // A file found since is shown where it is.
+    Write("b.wav", "RIFF");
+    SfzSample* b = document.FindOrAddSample("b.wav");
+    document.LocateSample(*b);
+    Form1->RefreshView();
+    QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav " + QString::fromStdString(b->Path)}));
+
+    // A list changed behind the window's back is filled again, and so are the names.
+    list->clear();
+    document.SampleNames.Clear();
+    Form1->RefreshView();
+    QCOMPARE(rows().size(), 2);
+    QCOMPARE(document.SampleNames.Count(), 2);
+    QCOMPARE(document.SampleNames[1], std::string("b.wav"));
+    QCOMPARE(document.SampleNames.Objects(1), b->Holder.get());
 }
 
 QTEST_MAIN(tst_MainWindow)
