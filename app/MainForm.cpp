@@ -269,6 +269,7 @@ void TForm1::CreatePages() {
         RegionViewDrawCell(canvas, col, row, rect, state);
     };
     RegionView->OnBeforePaint = [this] { CommitTypedText(); };
+    RegionView->DrawsWholeCell = [this](int col, int row) { return DrawsValueCell(col, row); };
     RegionView->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RegionViewSelectCell(col, row, canSelect);
     };

@@ -196,6 +196,8 @@ public:
     void CommitTypedText();
     // The grid's rows were built from the current document (not from an earlier one).
     bool GridShowsDocument() const;
+    // Whether RegionViewDrawCell draws the cell as a value cell, all of it.
+    bool DrawsValueCell(int col, int row) const;
     // Draws one value cell (background, value bar, text); returns +1 when the bar goes on in the
     // next column, -1 in the previous one, else 0.
     int DrawValueCell(QPainter& canvas, const SfzParam* param, const PixelRect& rect,

@@ -289,6 +289,11 @@ void TForm1::RegionViewDrawCell(QPainter& canvas, int col, int row, const PixelR
     DrawValueCell(canvas, &param, rect, textColour);
 }
 
+bool TForm1::DrawsValueCell(int col, int row) const {
+    return col > 0 && row > 0 && GridShowsDocument() && Document->FindRegion(row) &&
+           OpcodeCatalogue && OpcodeCatalogue->FindByColumn(col);
+}
+
 int TForm1::DrawValueCell(QPainter& canvas, const SfzParam* param, const PixelRect& rect,
                           const QColor& textColour) {
     const bool selected = param && param->Owner && param->Owner->Selected;

@@ -62,6 +62,7 @@ GridView::GridView(QWidget* parent) : QAbstractScrollArea(parent) {
     Data.SetTextWidthBoundFunction(
         [this](std::string_view text, bool& exact) { return TextWidthBound(text, exact); });
     Data.SetObserver(this);
+    ShownSelection = Data.Selection();
     Data.SetClientSize(viewport()->width(), viewport()->height());
     SyncScrollBars();
 }
@@ -177,13 +178,21 @@ void GridView::paintEvent(QPaintEvent* event) {
 
     Painting = true;
     const GridRect shown = Data.VisibleCells();
+    // The cells, with their lines, that the area to paint touches.
+    const QRegion& dirty = event->region();
+    const int line = Data.GridLineWidth();
+    const auto paint = [&](int col, int row) {
+        const PixelRect rect = Data.CellRect(col, row);
+        if (dirty.intersects(ToQRect(rect).adjusted(0, 0, line, line)))
+            PaintCell(painter, col, row, rect);
+    };
     auto paintRows = [&](int firstCol, int lastCol) {
         for (int row = 0; row < Data.FixedRows(); ++row)
             for (int col = firstCol; col <= lastCol; ++col)
-                PaintCell(painter, col, row, Data.CellRect(col, row));
+                paint(col, row);
         for (int row = shown.Top; row <= shown.Bottom; ++row)
             for (int col = firstCol; col <= lastCol; ++col)
-                PaintCell(painter, col, row, Data.CellRect(col, row));
+                paint(col, row);
     };
     paintRows(0, Data.FixedCols() - 1);
     paintRows(shown.Left, shown.Right);
@@ -218,6 +227,14 @@ void GridView::PaintCell(QPainter& painter, int col, int row, const PixelRect& r
         painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width(), line), lineColour);
     }
 
+    if (OnDrawCell && DrawsWholeCell && DrawsWholeCell(col, row)) {
+        painter.save();
+        painter.setClipRect(cell);
+        OnDrawCell(painter, col, row, rect, state);
+        painter.restore();
+        DrawFocus(painter, cell, state);
+        return;
+    }
     painter.save();
     painter.setClipRect(cell);
     QColor background = palette().color(QPalette::Base);
@@ -247,6 +264,10 @@ void GridView::PaintCell(QPainter& painter, int col, int row, const PixelRect& r
         painter.restore();
     }
 
+    DrawFocus(painter, cell, state);
+}
+
+void GridView::DrawFocus(QPainter& painter, const QRect& cell, const GridDrawState& state) {
     if (state.Focused && hasFocus() && !EditorOpen) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -299,8 +320,22 @@ void GridView::LayoutChanged() {
     ScheduleSync();
 }
 
+// Only the cells that were or are selected change.
 void GridView::SelectionChanged() {
-    viewport()->update();
+    Repaint(AreaOf(ShownSelection));
+    Repaint(AreaOf(Data.Selection()));
+    ShownSelection = Data.Selection();
+}
+
+QRect GridView::AreaOf(const GridRect& cells) const {
+    const GridRect shown = Data.VisibleCells();
+    const int left = std::max(cells.Left, shown.Left);
+    const int top = std::max(cells.Top, shown.Top);
+    const int right = std::min(cells.Right, shown.Right);
+    const int bottom = std::min(cells.Bottom, shown.Bottom);
+    if (left > right || top > bottom)
+        return {};
+    return ToQRect(Data.CellRect(left, top)).united(ToQRect(Data.CellRect(right, bottom)));
 }
 
 void GridView::TopLeftChanged() {

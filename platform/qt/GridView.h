@@ -25,8 +25,9 @@ struct GridDrawState {
 };
 
 // Shows a TStringGrid, which it owns, and turns the user's input into the grid's events. Only
-// the visible cells are painted. Each cell gets the plain drawing (background, text at (2, 2))
-// and then OnDrawCell, which may draw over it. Mouse coordinates are those of the grid's client
+// the visible cells are painted. Each cell gets the plain drawing (background, text at (2, 2)),
+// unless DrawsWholeCell says that OnDrawCell covers it, and then OnDrawCell, which may draw over
+// it. Mouse coordinates are those of the grid's client
 // area (the viewport), as TStringGrid::MouseToCell and CellRect use them.
 //
 // The in-place editor opens on a typed character, F2, Return or ShowEditor, after
@@ -51,6 +52,8 @@ public:
     std::function<void(QPainter&, int col, int row, const PixelRect&, GridDrawState)> OnDrawCell;
     // Runs before each paint, outside the painter; cells it writes are painted with their new text.
     std::function<void()> OnBeforePaint;
+    // True for a cell that OnDrawCell paints whole: it gets no plain drawing under it.
+    std::function<bool(int col, int row)> DrawsWholeCell;
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(int col, int row, std::string& value)> OnGetEditText;
     std::function<void(int col, int row, const std::string& value)> OnSetEditText;
@@ -117,13 +120,15 @@ private:
     int TextWidthBound(std::string_view text, bool& exact);
     void TrimWidths();
     void PaintCell(QPainter& painter, int col, int row, const PixelRect& rect);
+    void DrawFocus(QPainter& painter, const QRect& cell, const GridDrawState& state);
     bool Navigate(int key, Qt::KeyboardModifiers modifiers); // true when the key moved the cursor
     void SyncScrollBars();
     void ScheduleSync();
     void PlaceEditor();
     void CloseEditor(bool keepText);
     void Repaint(const QRect& rect);
-    int SizingEdgeAt(int x, int y) const; // the column whose right edge is under the point
+    QRect AreaOf(const GridRect& cells) const; // the visible part of the cells, in the viewport
+    int SizingEdgeAt(int x, int y) const;      // the column whose right edge is under the point
 
     TStringGrid Data;
     // Text widths in the view's font, each text measured once.
@@ -164,7 +169,8 @@ private:
     bool Syncing = false;
     bool SyncQueued = false;
     bool Painting = false;
-    QRegion Pending; // cells written while painting, repainted after
+    QRegion Pending;           // cells written while painting, repainted after
+    GridRect ShownSelection{}; // the selection as last painted
     QString HintText;
     bool ShowHints = false;
 };

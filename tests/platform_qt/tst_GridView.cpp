@@ -45,6 +45,8 @@ class tst_GridView : public QObject {
     Q_OBJECT
 private slots:
     void paintsOnlyVisibleCells();
+    void movingTheCursorPaintsTheCellsItLeavesAndEnters();
+    void cellsDrawnWholeGetNoPlainDrawing();
     void scrollBarsFollowTheGrid();
     void leftPressMovesTheCursorBeforeMouseDown_data();
     void leftPressMovesTheCursorBeforeMouseDown();
@@ -90,6 +92,52 @@ void tst_GridView::paintsOnlyVisibleCells() {
         QVERIFY(col < shownCols + 1);
     }
     QVERIFY(drawn.count({0, 0}) && drawn.count({1, 15000}) && drawn.count({0, 15000}));
+}
+
+void tst_GridView::movingTheCursorPaintsTheCellsItLeavesAndEnters() {
+    GridView view;
+    view.resize(640, 480);
+    Fill(view, 200);
+    std::set<std::pair<int, int>> drawn;
+    view.OnDrawCell = [&](QPainter&, int col, int row, const PixelRect&, GridDrawState) {
+        drawn.insert({col, row});
+    };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    drawn.clear();
+    view.MoveCursor(3, 4);
+    QTRY_VERIFY(!drawn.empty());
+    QCOMPARE(drawn, (std::set<std::pair<int, int>>{{1, 1}, {3, 4}}));
+    drawn.clear();
+    view.Grid().SetSelection({2, 2, 3, 3}); // a range: all of it, and the cell left
+    QTRY_VERIFY(!drawn.empty());
+    QCOMPARE(drawn, (std::set<std::pair<int, int>>{{2, 2}, {2, 3}, {3, 2}, {3, 3}, {3, 4}}));
+}
+
+// A cell that OnDrawCell covers gets no plain drawing: its text is not drawn under it.
+void tst_GridView::cellsDrawnWholeGetNoPlainDrawing() {
+    GridView view;
+    view.resize(400, 300);
+    Fill(view, 20);
+    view.OnDrawCell = [](QPainter& painter, int col, int, const PixelRect& rect, GridDrawState) {
+        if (col == 2)
+            painter.fillRect(rect.Left, rect.Top, rect.Width(), rect.Height(), Qt::white);
+    };
+    view.DrawsWholeCell = [](int col, int row) { return col == 2 && row == 5; };
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.viewport()->grab().toImage();
+    const auto hasText = [&](int col, int row) {
+        const PixelRect r = view.Grid().CellRect(col, row);
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (image.pixelColor(x, y).lightness() < 128)
+                    return true;
+        return false;
+    };
+    QVERIFY(hasText(1, 5));
+    QVERIFY(!hasText(2, 5));
 }
 
 void tst_GridView::scrollBarsFollowTheGrid() {
