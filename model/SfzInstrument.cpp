@@ -128,11 +128,16 @@ int SfzInstrument::SelectRegions(TStringGrid* grid, int n, bool keep) {
             DrawRow(*grid, region->Row);
     };
     if (n == 0) {
-        for (SfzRegion* region : Regions())
-            select(region, keep ? 1 : 0);
+        const std::vector<SfzRegion*>& regions = Regions();
+        // A deselection walks only the regions added since the last one.
+        for (size_t i = keep ? 0 : std::min(UnselectedUpTo, regions.size()); i < regions.size();
+             ++i)
+            select(regions[i], keep ? 1 : 0);
+        UnselectedUpTo = keep ? 0 : regions.size();
         SelectionAnchor = nullptr;
         return 0;
     }
+    UnselectedUpTo = 0;
     if (n > 0) {
         SfzRegion* region = FindRegion(n);
         if (region == nullptr)

@@ -44,6 +44,8 @@ public:
     // n 0: every region's selection := keep. n > 0: the region of row n (toggled with keep).
     // n < 0: the rows from the anchor to -n. The grid, when given, redraws changed rows.
     int SelectRegions(TStringGrid* grid, int n, bool keep);
+    // Call after setting a region's Selected flag other than through SelectRegions.
+    void SelectionChanged() { UnselectedUpTo = 0; }
 
     // Grid support.
     void MarkUsedOpcodes();
@@ -104,6 +106,10 @@ private:
     // the other. Regions are only appended, so an append since is found at its end.
     mutable std::vector<SfzRegion*> ChainOrder;
     const std::vector<SfzRegion*>& Regions() const;
+
+    // The regions of the chain before this index are all unselected: a deselection of all
+    // leaves them so, and only a selection (or SelectionChanged) can change that.
+    size_t UnselectedUpTo = 0;
 
     // Row look-up, rebuilt after a sort, an append, or a deletion or its undo or redo: value
     // edits keep it.

@@ -101,7 +101,7 @@ public:
     SfzParam* HikeyParam = nullptr;
     SfzParam* LovelParam = nullptr;
     SfzParam* HivelParam = nullptr;
-    uint8_t Selected = 1;
+    uint8_t Selected = 1; // see SfzInstrument::SelectionChanged
     uint8_t NoteHit = 0;
     uint8_t NoteHitDrawn = 0;
     uint8_t Placeholder = 0;

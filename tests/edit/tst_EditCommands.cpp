@@ -178,6 +178,7 @@ SfzInstrument& tst_EditCommands::Load(const std::string& text) {
 void tst_EditCommands::SelectRows(std::initializer_list<int> rows) {
     for (int row : rows)
         Form1->Document->FindRegion(row)->Selected = 1;
+    Form1->Document->SelectionChanged();
 }
 
 void tst_EditCommands::copySelectedRegions() {
@@ -750,6 +751,7 @@ void tst_EditCommands::clipboardKeysInTheSampleListLeaveTheGrid() {
     ShowWindow();
     SfzInstrument& document = Load("<region> sample=a.wav lokey=10\n");
     document.FindRegion(1)->Selected = selected;
+    document.SelectionChanged();
     Form1->RegionView->MoveCursor(Column("sample"), 1);
     Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
     QTreeWidget* list = Form1->SampleView;

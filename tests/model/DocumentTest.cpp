@@ -326,6 +326,16 @@ TEST_F(Document, Selection) {
     EXPECT_EQ(added->Selected, 0);
     EXPECT_EQ(added->Next->Selected, 0);
     EXPECT_EQ(doc.CountRegions(), 7);
+
+    // A region selected since a deselection, by its row or by its flag, is deselected again.
+    doc.SortRegions();
+    doc.SelectRegions(nullptr, 2, false);
+    doc.SelectRegions(nullptr, 0, false);
+    EXPECT_FALSE(doc.AnySelected());
+    regions[3]->Selected = 1;
+    doc.SelectionChanged();
+    doc.SelectRegions(nullptr, 0, false);
+    EXPECT_EQ(regions[3]->Selected, 0);
 }
 
 TEST_F(Document, UsedOpcodesBecomeColumnsWithTheirPartners) {

@@ -108,6 +108,7 @@ void tst_Tools::Load(const char* text, std::initializer_list<int> selectedRows) 
     Document->SelectRegions(nullptr, 0, false);
     for (int row : selectedRows)
         Document->FindRegion(row)->Selected = 1;
+    Document->SelectionChanged();
     Tools->FormActivate();
 }
 
@@ -677,6 +678,7 @@ void tst_Tools::activationSetsTheScope() {
 
     // With a selection the scope stays as it was.
     Document->FindRegion(3)->Selected = 1;
+    Document->SelectionChanged();
     Tools->FormActivate();
     QVERIFY(Tools->ApplySel->isEnabled());
     QVERIFY(Tools->SelectedRegions->isEnabled());
