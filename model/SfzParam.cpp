@@ -82,7 +82,10 @@ void SfzParam::Reparse() {
     const SfzParamDef* def = Def();
     if (def->IsRow || !def->IsList)
         return;
-    def->ParseValue(GetValueText(), Cell);
+    // The text viewed is a list entry or a pooled text: parsing it finds it again and adds
+    // nothing to the lists, so the view stays valid.
+    std::string scratch;
+    def->ParseValue(def->ValueTextView(Cell, scratch), Cell);
 }
 
 SfzParam* SfzParamPool::New() {
