@@ -6,47 +6,54 @@
 // --- the grid's texts ---
 
 TStringGrid::TextTable::TextTable() {
-    Texts.emplace_back();
-    Index.emplace(std::string_view(Texts[0].Value), 0);
+    Rehash(64);
+    Add("");
 }
 
-TStringGrid::TextTable::TextTable(const TextTable& other) : Texts(other.Texts), Free(other.Free) {
-    Reindex();
-}
-
-TStringGrid::TextTable& TStringGrid::TextTable::operator=(const TextTable& other) {
-    if (this != &other) {
-        Texts = other.Texts;
-        Free = other.Free;
-        Reindex();
+size_t TStringGrid::TextTable::SlotOf(std::string_view text, size_t hash) const {
+    const size_t mask = Slots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t held = Slots[slot];
+        if (held == 0)
+            return slot;
+        const Text& entry = Texts[held - 1];
+        if (entry.Hash == hash && entry.Value == text)
+            return slot;
     }
-    return *this;
 }
 
-void TStringGrid::TextTable::Reindex() {
-    // The index views the values of this table's own texts.
-    Index.clear();
-    for (std::uint32_t id = 0; id < Texts.size(); ++id)
-        if (!Texts[id].Free)
-            Index.emplace(std::string_view(Texts[id].Value), id);
+void TStringGrid::TextTable::Rehash(size_t slots) {
+    Slots.assign(slots, 0);
+    const size_t mask = slots - 1;
+    for (std::uint32_t id = 0; id < Texts.size(); ++id) {
+        if (Texts[id].Free)
+            continue;
+        size_t slot = Texts[id].Hash & mask;
+        while (Slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        Slots[slot] = id + 1;
+    }
 }
 
 std::uint32_t TStringGrid::TextTable::Find(std::string_view text) const {
-    const auto found = Index.find(text);
-    return found == Index.end() ? Missing : found->second;
+    const std::uint32_t held = Slots[SlotOf(text, HashOf(text))];
+    return held == 0 ? Missing : held - 1;
 }
 
 std::uint32_t TStringGrid::TextTable::Add(std::string_view text) {
+    if ((Count() + 1) * 2 > Slots.size())
+        Rehash(Slots.size() * 2);
+    const size_t hash = HashOf(text);
     std::uint32_t id;
     if (!Free.empty()) {
         id = Free.back();
         Free.pop_back();
-        Texts[id] = Text{std::string(text)};
+        Texts[id] = Text{std::string(text), hash};
     } else {
         id = static_cast<std::uint32_t>(Texts.size());
-        Texts.push_back(Text{std::string(text)});
+        Texts.push_back(Text{std::string(text), hash});
     }
-    Index.emplace(std::string_view(Texts[id].Value), id);
+    Slots[SlotOf(text, hash)] = id + 1;
     return id;
 }
 
@@ -54,11 +61,11 @@ void TStringGrid::TextTable::Keep(const std::vector<bool>& live) {
     for (std::uint32_t id = 1; id < Texts.size(); ++id) {
         if (live[id] || Texts[id].Free)
             continue;
-        Index.erase(std::string_view(Texts[id].Value));
         Texts[id] = Text{};
         Texts[id].Free = true;
         Free.push_back(id);
     }
+    Rehash(Slots.size());
 }
 
 void TStringGrid::TextTable::Forget() {

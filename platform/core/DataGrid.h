@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class ObjectHolder;
@@ -165,6 +163,7 @@ private:
     // table is swept, so that a fill after a fill finds its texts and their widths again.
     struct Text {
         std::string Value;
+        size_t Hash = 0;
         int Width = 0;              // a limit, or the width when Exact
         std::uint32_t Measured = 0; // the width generation of Width; 0 for none
         bool Exact = false;
@@ -177,11 +176,6 @@ private:
     public:
         static constexpr std::uint32_t Missing = 0xFFFFFFFFu;
         TextTable();
-        TextTable(const TextTable& other);
-        TextTable& operator=(const TextTable& other);
-        TextTable(TextTable&&) = default;
-        TextTable& operator=(TextTable&&) = default;
-        ~TextTable() = default;
 
         std::uint32_t Find(std::string_view text) const; // Missing when not held
         std::uint32_t Add(std::string_view text);        // a text not held
@@ -193,15 +187,13 @@ private:
         void Forget();                            // every width and limit unknown
 
     private:
-        struct Hash {
-            size_t operator()(std::string_view text) const {
-                return std::hash<std::string_view>()(text);
-            }
-        };
-        std::deque<Text> Texts; // never moves an element, so the index views their values
-        std::unordered_map<std::string_view, std::uint32_t, Hash> Index;
+        static size_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+        // Open addressing: each slot holds a text's number + 1, or 0; at most half are used.
+        size_t SlotOf(std::string_view text, size_t hash) const;
+        void Rehash(size_t slots);
+        std::vector<Text> Texts;
+        std::vector<std::uint32_t> Slots;
         std::vector<std::uint32_t> Free;
-        void Reindex();
     };
     mutable TextTable Texts;
     size_t SweepAt = MinSweep;
