@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -225,10 +226,21 @@ void SfzInstrument::MakeSamplePathsRelative() {
     // Folders compare resolved, so that a document reached through a link names its samples
     // as they are reached from its folder.
     const std::string folder = ResolvedFolder(DocumentFolder());
-    for (SfzSample* entry = SampleChain; entry != nullptr; entry = entry->Next)
-        if (entry->Listed && !entry->Path.empty() && entry->Pending != 1)
-            entry->Name = RelativeFolder(folder, ResolvedFolder(FolderOf(entry->Path))) +
-                          FileNameOf(entry->Path);
+    // Samples share their folders: each is resolved once, found by the text before the name.
+    std::unordered_map<std::string_view, std::string> relative;
+    for (SfzSample* entry = SampleChain; entry != nullptr; entry = entry->Next) {
+        if (!entry->Listed || entry->Path.empty() || entry->Pending == 1)
+            continue;
+        const std::string_view path = entry->Path;
+        const std::string_view before = path.substr(0, path.rfind('/') + 1);
+        auto found = relative.find(before);
+        if (found == relative.end()) {
+            const std::string resolved = ResolvedFolder(FolderOf(entry->Path));
+            found = relative.emplace(before, RelativeFolder(folder, resolved)).first;
+        }
+        entry->Name = found->second;
+        entry->Name.append(path.substr(before.size()));
+    }
     SampleChainChanged();
 }
 

@@ -197,6 +197,8 @@ TEST_F(SampleTable, PathsBecomeRelativeOnSaving) {
     doc.FindOrAddSample(At("inst/samples/piano.wav"));
     doc.FindOrAddSample(At("other/piano.wav"));
     doc.FindOrAddSample("gone.wav");
+    doc.FindOrAddSample(At("inst/piano.wav")); // two in one folder
+    doc.FindOrAddSample(At("inst/Kick.wav"));
     SfzRegion* region = doc.AddRegion();
     ShowSamples();
     region->SetOpcode("sample", At("inst/samples/piano.wav"));
@@ -207,6 +209,8 @@ TEST_F(SampleTable, PathsBecomeRelativeOnSaving) {
     EXPECT_EQ(doc.SampleNames[0], "samples/piano.wav");
     EXPECT_EQ(doc.SampleNames[1], "../other/piano.wav");
     EXPECT_EQ(doc.SampleNames[2], "gone.wav");
+    EXPECT_EQ(doc.SampleNames[3], "piano.wav");
+    EXPECT_EQ(doc.SampleNames[4], "Kick.wav");
     EXPECT_EQ(region->GetOpcodeText("sample"), "samples/piano.wav");
     EXPECT_EQ(doc.FindOrAddSample("samples/piano.wav"),
               doc.SampleNames.Objects(0)->As<SfzSample>());
