@@ -16,8 +16,10 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 // The main window as the user meets it, on generated instruments whose samples are on disk:
 // offscreen, with the view's own font, every step through the window's own code.
@@ -194,6 +196,32 @@ void Save(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The resident size of the process, in bytes.
+double ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// What an open instrument holds in memory: the resident size of the window with it open and
+// painted, less that of the window just started, over the regions (counter bytes_per_region).
+// Once, in a process that has opened nothing before.
+void Memory(benchmark::State& state) {
+    Window window(static_cast<int>(state.range(0)));
+    double perRegion = 0;
+    for (auto _ : state) {
+        const double empty = ResidentBytes();
+        window.Open();
+        perRegion = (ResidentBytes() - empty) / static_cast<double>(state.range(0));
+    }
+    state.counters["bytes_per_region"] = perRegion;
+}
+
 } // namespace
 
 BENCHMARK(Open)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
@@ -211,3 +239,4 @@ BENCHMARK(CellEdit)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->ArgName("regions")->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(
     benchmark::kMillisecond);
+BENCHMARK(Memory)->ArgName("regions")->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
