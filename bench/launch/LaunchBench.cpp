@@ -1,6 +1,7 @@
 #include "bench/instrument/GeneratedInstrument.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,10 @@
 
 // The whole program as the user starts it: `zumar instrument.sfz`, from launch until its window
 // is up with the instrument and the event loop first waits for the user. The editor is the
-// Release build of this tree, run offscreen with auditioning off; ZUMAR_QUIT_WHEN_IDLE, an
-// environment variable only this benchmark sets, makes it quit at that moment.
+// Release build of this tree, run with auditioning off, offscreen unless QT_QPA_PLATFORM names
+// the platform (xcb under xvfb-run: the window as the user's display shows it);
+// ZUMAR_QUIT_WHEN_IDLE, an environment variable only this benchmark sets, makes it quit at
+// that moment.
 
 extern char** environ;
 
@@ -41,8 +44,8 @@ public:
 
     std::vector<std::string> Environment() const {
         const auto ours = [](const std::string& entry) {
-            for (const char* name : {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",
-                                     "XDG_RUNTIME_DIR=", "ZUMAR_QUIT_WHEN_IDLE="})
+            for (const char* name : {"XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=",
+                                     "ZUMAR_QUIT_WHEN_IDLE="})
                 if (entry.rfind(name, 0) == 0)
                     return true;
             return false;
@@ -51,7 +54,8 @@ public:
         for (char** v = environ; *v != nullptr; ++v)
             if (!ours(*v))
                 env.emplace_back(*v);
-        env.push_back("QT_QPA_PLATFORM=offscreen");
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            env.push_back("QT_QPA_PLATFORM=offscreen");
         env.push_back("XDG_CONFIG_HOME=" + (Root / "config").string());
         env.push_back("XDG_DATA_HOME=" + (Root / "data").string());
         env.push_back("XDG_RUNTIME_DIR=" + (Root / "runtime").string());
