@@ -27,8 +27,8 @@ struct GridDrawState {
 // Shows a TStringGrid, which it owns, and turns the user's input into the grid's events. Only
 // the visible cells are painted. Each cell gets the plain drawing (background, text at (2, 2)),
 // unless DrawsWholeCell says that OnDrawCell covers it, and then OnDrawCell, which may draw over
-// it. Mouse coordinates are those of the grid's client
-// area (the viewport), as TStringGrid::MouseToCell and CellRect use them.
+// it. Mouse coordinates are those of the grid's client area (the viewport), as
+// TStringGrid::MouseToCell and CellRect use them.
 //
 // The in-place editor opens on a typed character, F2, Return or ShowEditor, after
 // OnGetEditText (which may close it again with HideEditor); when it closes, its text, when the
