@@ -5,6 +5,7 @@
 #include "model/SfzScanner.h"
 #include "platform/core/Text.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -52,24 +53,25 @@ std::string LowerCasePastedText(std::string_view text) {
     }
 
     prepared.resize(length);
-    size_t next = 0;
-    for (size_t i = 0; i < length; ++i) {
-        while (next < kept.size() && kept[next].second <= i)
-            ++next;
-        if (next < kept.size() && kept[next].first <= i)
-            continue;
-        prepared[i] = LowerAscii(prepared[i]);
+    const auto lower = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            prepared[i] = LowerAscii(prepared[i]);
+    };
+    size_t from = 0;
+    for (const auto& [begin, end] : kept) {
+        if (begin > from)
+            lower(from, std::min(begin, length));
+        from = std::max(from, end);
     }
+    if (from < length)
+        lower(from, length);
     return prepared;
 }
 
 std::string ExpandPastedText(std::string_view text, const SfzInstrument& document, LogPane* log,
                              size_t limit) {
-    std::string prepared;
-    prepared.reserve(text.size());
-    for (char c : BlankUnreadableBytes(text))
-        if (c != '\r')
-            prepared += c;
+    std::string prepared = BlankUnreadableBytes(text);
+    std::erase(prepared, '\r');
     const std::string folder =
         document.HasFile && !document.FullPath.empty() ? SfzFolderOf(document.FullPath) : "";
     return RunSfzDirectives(std::move(prepared), "", folder, log, limit).Text;

@@ -139,8 +139,10 @@ bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& re
         text = preparer.Finish();
         return false;
     }
-    preparer.Reserve(static_cast<size_t>(info.st_size));
-    std::vector<char> chunk(1 << 16);
+    const size_t size = static_cast<size_t>(info.st_size);
+    preparer.Reserve(size);
+    // One read takes a small file whole; the next one finds its end.
+    std::vector<char> chunk(std::min(size + 1, size_t{1} << 16));
     bool ok = true;
     for (;;) {
         const ssize_t got = read(fd, chunk.data(), chunk.size());
@@ -161,9 +163,8 @@ bool ReadSfzFileText(const std::string& path, SfzFileText& text, std::string& re
 std::string PrepareSfzStreamText(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + 3);
-    for (char c : bytes)
-        if (c != '\r')
-            text += c;
+    text.assign(bytes);
+    std::erase(text, '\r');
     text += TextEnding;
     return text;
 }
