@@ -43,11 +43,14 @@ public:
 
     void Add(SfzParamDef* def, bool byPair) {
         const std::string_view key = byPair ? def->PairName : def->Name;
-        if (Find(key) != nullptr)
-            return;
         if (2 * (Count + 1) > Slots.size())
             Grow();
-        Place(Slot{HashText(key, false), byPair, def});
+        const uint32_t hash = HashText(key, false);
+        size_t i = hash & Mask();
+        for (; Slots[i].Def != nullptr; i = (i + 1) & Mask())
+            if (Slots[i].Hash == hash && KeyOf(Slots[i]) == key)
+                return; // the first def keeps the key
+        Slots[i] = Slot{hash, byPair, def};
         ++Count;
     }
 
