@@ -7,6 +7,7 @@
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -91,7 +92,9 @@ struct ChainIndex {
     SfzParamDef* Tail = nullptr;
     DefsByName ByName; // first def of a name
     DefsByName ByNameOrPair;
-    std::vector<SfzParamDef*> Numbered; // in chain order
+    // The numbered templates in chain order, by the first letter of the name they stand for
+    // (their name less the final "N"); one standing for the empty name is in every list.
+    std::array<std::vector<SfzParamDef*>, 256> NumberedByFirst;
     std::vector<SfzParamDef*> ByColumn; // as AddGridColumns assigned the columns
 };
 
@@ -112,8 +115,11 @@ void Register(SfzParamDef* def) {
     chain.ByNameOrPair.Add(def, false);
     if (!def->PairName.empty())
         chain.ByNameOrPair.Add(def, true);
-    if (def->Numbered)
-        chain.Numbered.push_back(def);
+    if (def->Numbered && def->Name.size() == 1)
+        for (std::vector<SfzParamDef*>& list : chain.NumberedByFirst)
+            list.push_back(def);
+    else if (def->Numbered)
+        chain.NumberedByFirst[static_cast<unsigned char>(def->Name[0])].push_back(def);
 }
 
 size_t CommonPrefixLength(std::string_view a, std::string_view b) {
@@ -245,7 +251,8 @@ SfzParamDef* LookupDef(std::string_view wanted) {
     if (SfzParamDef* def = chain.ByNameOrPair.Find(wanted))
         return def;
     const std::string name(wanted);
-    for (const SfzParamDef* templateDef : chain.Numbered) {
+    const unsigned char first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+    for (const SfzParamDef* templateDef : chain.NumberedByFirst[first]) {
         // The template's name is the common prefix and its final "N".
         const size_t prefix = CommonPrefixLength(name, templateDef->Name);
         if (templateDef->Name.size() == prefix + 1)
