@@ -281,21 +281,27 @@ std::string FormatGeneral(double value) {
 }
 
 std::string ComposeHelpText(const SfzParamDef& def, const std::string& rawHelp) {
-    std::string limits = "\n\n";
-    if (!def.IsList) {
-        if (def.HasMin)
-            limits += "Minimum value: " + FormatGeneral(def.ScaledToFloat(def.Min)) + "  ";
-        if (def.HasMax)
-            limits += "Maximum value: " + FormatGeneral(def.ScaledToFloat(def.Max)) + "  ";
-        if (def.HasDefault)
-            limits += "Default: " + FormatGeneral(def.ScaledToFloat(def.Default)) + "  ";
-    }
-    const std::string heading = "\nOpcode '" + def.Name + "'\n\n";
-    const size_t bar = rawHelp.find('|');
-    if (bar == std::string::npos)
-        return heading + Trim(rawHelp) + limits;
-    return heading + Trim(std::string_view(rawHelp).substr(0, bar)) + "\n\n" +
-           Trim(std::string_view(rawHelp).substr(bar + 1)) + limits;
+    std::string help;
+    help.reserve(def.Name.size() + rawHelp.size() + 96);
+    help.append("\nOpcode '").append(def.Name).append("'\n\n");
+    const std::string_view raw = rawHelp;
+    const size_t bar = raw.find('|');
+    help += TrimView(raw.substr(0, bar));
+    if (bar != std::string_view::npos)
+        help.append("\n\n").append(TrimView(raw.substr(bar + 1)));
+    help += "\n\n";
+    if (def.IsList)
+        return help;
+    const auto limit = [&](std::string_view caption, int32_t value) {
+        help.append(caption).append(FormatGeneral(def.ScaledToFloat(value))).append("  ");
+    };
+    if (def.HasMin)
+        limit("Minimum value: ", def.Min);
+    if (def.HasMax)
+        limit("Maximum value: ", def.Max);
+    if (def.HasDefault)
+        limit("Default: ", def.Default);
+    return help;
 }
 
 std::string SfzParamDef::SortKeyText(const ValueCell& cell, bool ascending) const {
