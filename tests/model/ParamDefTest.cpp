@@ -96,6 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SoundFontUpper", "SF2InitialFilterFc", "", "string", ""}),
     [](const testing::TestParamInfo<LookupCase>& row) { return row.param.Name; });
 
+// A name read that ends in "N" is a template too, after the catalogue's; "N" stands for every
+// name that does not begin with "N".
+TEST_F(ParamDefs, NamesReadThatEndInNAreTemplatesInChainOrder) {
+    const SfzParamDef* mine = LookupDef("mineN");
+    const SfzParamDef* any = LookupDef("N");
+    EXPECT_EQ(LookupDef("mine7")->HelpText, mine->HelpText);
+    EXPECT_EQ(LookupDef("locc5")->HelpText, Def("loccN").HelpText);
+    EXPECT_EQ(LookupDef("my_opcode")->HelpText, any->HelpText);
+    EXPECT_NE(LookupDef("Nope")->HelpText, any->HelpText);
+}
+
 TEST_F(ParamDefs, UnpairedInstanceAddsNoRangePairEntry) {
     const int pairs = RangePairs.Count();
     LookupDef("delay_cc64");
