@@ -76,7 +76,7 @@ inline std::string WriteFuzzFiles(std::string_view bytes) {
 }
 
 // Reads the input into document as a file with the files it includes, then pastes it twice: as
-// the clipboard gives it and as the paste command prepares it. Includes make at most 32 KB: text
+// the clipboard gives it and as the paste command prepares it. Includes make at most 8 KB: text
 // grown beyond that by including files again and again finds nothing new but takes the time of
 // many inputs.
 inline void ReadFuzzInput(SfzInstrument& document, std::string_view bytes) {
