@@ -209,7 +209,7 @@ public:
     void ShowRecentFiles();   // the recent0 to recent4 items from RecentFiles
     // The sample list and the document's sample names from its sample table.
     void ShowSampleList();
-    std::vector<SampleListItem> ShownSamples; // what the sample list shows
+    uint64_t ShownSamples = 0;                // the ListViewHash of what the sample list shows
     std::vector<QTreeWidgetItem*> SampleRows; // its rows, as they were added
 
     // --- document files (MainFormFiles.cpp) ---

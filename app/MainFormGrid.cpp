@@ -545,8 +545,9 @@ void TForm1::ShowSampleList() {
         if (Document->SampleChain)
             Document->SampleChain->AddToStringList(Document->SampleNames);
     }
-    bool same = chain ? chain->ListViewShows(ShownSamples) : ShownSamples.empty();
-    same = same && SampleView->topLevelItemCount() == static_cast<int>(SampleRows.size());
+    const uint64_t shown = chain ? chain->ListViewHash() : 0;
+    bool same = shown == ShownSamples &&
+                SampleView->topLevelItemCount() == static_cast<int>(SampleRows.size());
     for (size_t i = 0; same && i < SampleRows.size(); ++i)
         same = SampleView->topLevelItem(static_cast<int>(i)) == SampleRows[i];
     if (same) {
@@ -557,13 +558,14 @@ void TForm1::ShowSampleList() {
         return;
     }
     SampleView->clear();
-    ShownSamples.clear();
     SampleRows.clear();
+    ShownSamples = shown;
+    std::vector<SampleListItem> items;
     if (Document && Document->SampleChain)
-        Document->SampleChain->AddToListView(ShownSamples);
+        Document->SampleChain->AddToListView(items);
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(ShownSamples.size()));
-    for (const SampleListItem& item : ShownSamples)
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const SampleListItem& item : items)
         rows << new QTreeWidgetItem({ToQt(item.Caption), ToQt(item.SubItem)});
     SampleRows.assign(rows.begin(), rows.end());
     SampleView->addTopLevelItems(rows);

@@ -94,22 +94,21 @@ void SfzSample::AddToStringList(StringList& list) {
             list.AddObject(entry->Name, entry->Holder.get());
 }
 
-bool SfzSample::ListViewShows(const std::vector<SampleListItem>& items) const {
-    size_t i = 0;
+uint64_t SfzSample::ListViewHash() const {
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = 0;
+    uint64_t count = 0;
     for (const SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
         if (!entry->Listed)
             continue;
-        if (i == items.size())
-            return false;
-        const SampleListItem& item = items[i++];
         const auto [where, then] = WhereParts(*entry);
-        const std::string_view shown = item.SubItem;
-        if (item.Data != entry || item.Caption != entry->Name ||
-            shown.size() != where.size() + then.size() || !shown.starts_with(where) ||
-            !shown.ends_with(then))
-            return false;
+        hash = (hash ^ reinterpret_cast<uintptr_t>(entry)) * Mix;
+        hash = (hash ^ HashText(entry->Name, false)) * Mix;
+        hash = (hash ^ HashText(where, false)) * Mix;
+        hash = (hash ^ HashText(then, false)) * Mix;
+        ++count;
     }
-    return i == items.size();
+    return (hash ^ count) * Mix;
 }
 
 bool SfzSample::ListedIn(const StringList& list) const {

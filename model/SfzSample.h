@@ -31,8 +31,10 @@ public:
     // For this entry and every following listed one, in chain order.
     void AddToListView(std::vector<SampleListItem>& items);
     void AddToStringList(StringList& list);
-    // Whether the items, or the list, are what those two would add to empty ones.
-    bool ListViewShows(const std::vector<SampleListItem>& items) const;
+    // A hash of the items AddToListView would add (their count, entries and texts), to tell
+    // whether a view that shows them is still current without keeping a copy.
+    uint64_t ListViewHash() const;
+    // Whether the list is what AddToStringList would add to an empty one.
     bool ListedIn(const StringList& list) const;
 
     std::string Name; // as "sample" values write it
