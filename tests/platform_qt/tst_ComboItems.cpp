@@ -50,6 +50,12 @@ void tst_ComboItems::itemsFollowTheList() {
     QCOMPARE(Items(box),
              (QStringList{"a.wav", "B.wav", QString::fromUtf8("\xc3\xa9t\xc3\xa9.wav")}));
 
+    // Items put in and taken out between others keep the rest in place.
+    box.insertItem(1, "inserted");
+    box.removeItem(0);
+    box.setItemText(2, "last");
+    QCOMPARE(Items(box), (QStringList{"inserted", "B.wav", "last"}));
+
     SetComboItems(box, StringList());
     QCOMPARE(box.count(), 0);
 }
