@@ -136,6 +136,25 @@ ValueBar BarOf(const SfzParam& param, int width) {
     return ComputeValueBar(in);
 }
 
+// A row of the sample list: its two texts kept as UTF-8 and given to the view as it asks, which
+// costs far less than an item's own texts in a list of every sample of an instrument.
+class SampleRow : public QTreeWidgetItem {
+public:
+    explicit SampleRow(const SampleListItem& item)
+        : Texts(item.Caption + item.SubItem), Split(item.Caption.size()) {}
+
+    QVariant data(int column, int role) const override {
+        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return ToQt(column == 0 ? std::string_view(Texts).substr(0, Split)
+                                    : std::string_view(Texts).substr(Split));
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    std::string Texts; // the caption, then where the file is
+    size_t Split;
+};
+
 } // namespace
 
 // --- rebuilding the view ---
@@ -566,7 +585,7 @@ void TForm1::ShowSampleList() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(items.size()));
     for (const SampleListItem& item : items)
-        rows << new QTreeWidgetItem({ToQt(item.Caption), ToQt(item.SubItem)});
+        rows << new SampleRow(item);
     SampleRows.assign(rows.begin(), rows.end());
     SampleView->addTopLevelItems(rows);
 }
