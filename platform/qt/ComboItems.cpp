@@ -20,6 +20,7 @@ qulonglong HashOf(const StringList& list) {
         hash = (hash ^ HashText(list[i], false)) * 0x9E3779B97F4A7C15ull;
     return hash;
 }
+
 // A box's items as one run of UTF-8 texts: a QStandardItem per text costs several times the text
 // itself, and a box may list every sample of an instrument. Items can still be added, renamed
 // and removed through the box.
@@ -75,6 +76,10 @@ public:
             return false;
         beginRemoveRows({}, row, row + count - 1);
         Replace(row, count, {});
+        if (Ends.empty()) { // a box cleared gives its memory back
+            Bytes = std::string();
+            Ends = std::vector<size_t>();
+        }
         endRemoveRows();
         return true;
     }
