@@ -170,7 +170,7 @@ std::string PrepareSfzStreamText(std::string_view bytes) {
 }
 
 void SfzScanner::SetInput(std::string text) {
-    Text = std::move(text);
+    Text.swap(text); // the old text leaves with the argument, and its memory with it
     Pos = 0;
     NameEnd = AfterEquals = std::string::npos;
 }
