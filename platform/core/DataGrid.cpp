@@ -134,10 +134,8 @@ size_t TStringGrid::TextCount() const {
 // --- notifications ---
 
 void TStringGrid::BeginUpdate() {
-    if (UpdateDepth++ == 0) {
+    if (UpdateDepth++ == 0)
         UpdateStart = Where();
-        UpdateLayout = false;
-    }
 }
 
 void TStringGrid::EndUpdate() {
@@ -151,10 +149,8 @@ void TStringGrid::EndUpdate() {
 void TStringGrid::Tell(const Position& before, bool layout) {
     if (!Observer)
         return;
-    if (UpdateDepth > 0) {
-        UpdateLayout = UpdateLayout || layout;
-        return;
-    }
+    if (UpdateDepth > 0)
+        return; // EndUpdate tells of the layout and the cursor once
     if (layout)
         Observer->LayoutChanged();
     if (!(SelectionRect == before.Selection))

@@ -245,5 +245,4 @@ private:
     GridObserver* Observer = nullptr;
     int UpdateDepth = 0;
     Position UpdateStart{};
-    bool UpdateLayout = false;
 };
