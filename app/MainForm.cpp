@@ -17,6 +17,7 @@
 #include "platform/qt/ColumnMenu.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/RowTextModel.h"
 #include "platform/qt/WindowPlacement.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -299,15 +300,16 @@ void TForm1::CreatePages() {
     SampleTab = new QWidget;
     auto* sampleLayout = new QVBoxLayout(SampleTab);
     sampleLayout->setContentsMargins(0, 0, 0, 0);
-    SampleView = new QTreeWidget(SampleTab);
-    SampleView->setColumnCount(2);
-    SampleView->setHeaderLabels({QStringLiteral("Sample"), QStringLiteral("Filename")});
+    SampleView = new QTreeView(SampleTab);
+    SampleItems =
+        new RowTextModel({QStringLiteral("Sample"), QStringLiteral("Filename")}, SampleView);
+    SampleView->setModel(SampleItems);
     SampleView->setRootIsDecorated(false);
     SampleView->setSelectionBehavior(QAbstractItemView::SelectRows);
     SampleView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sampleLayout->addWidget(SampleView);
     PageControl1->addTab(SampleTab, QStringLiteral("Samples"));
-    connect(SampleView, &QTreeWidget::itemDoubleClicked, this, &TForm1::SampleViewDblClick);
+    connect(SampleView, &QTreeView::doubleClicked, this, &TForm1::SampleViewDblClick);
 
     CommentTab = new QWidget;
     auto* commentLayout = new QVBoxLayout(CommentTab);

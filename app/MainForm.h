@@ -30,8 +30,8 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class RowTextModel;
 class QColor;
 class ColumnMenu;
 class SfzInstrument;
@@ -210,7 +210,10 @@ public:
     // The sample list and the document's sample names from its sample table.
     void ShowSampleList();
     uint64_t ShownSamples = 0;                // the ListViewHash of what the sample list shows
-    std::vector<QTreeWidgetItem*> SampleRows; // its rows, as they were added
+    uint64_t ShownSerial = 0;                 // the Serial of the document whose entries it shows
+    std::vector<const SfzSample*> SampleRows; // the entry of each of its rows
+    // The entry a row of the sample list shows; null once its document is gone.
+    const SfzSample* SampleOfRow(int row) const;
 
     // --- document files (MainFormFiles.cpp) ---
     // The common save steps, into path (the document's own file, or another for Save As): the
@@ -345,7 +348,8 @@ private:
     QSlider* TrackBar1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
-    QTreeWidget* SampleView = nullptr;
+    QTreeView* SampleView = nullptr;
+    RowTextModel* SampleItems = nullptr; // the rows of SampleView
     QPlainTextEdit* CommentMemo = nullptr;
     GridView* SpecialGrid = nullptr;
     QWidget* SfzPanel = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,7 +18,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -200,15 +201,9 @@ void TForm1::FileHelp1Click() {
 void TForm1::SampleViewDblClick() {
     if (!Document)
         return;
-    QTreeWidgetItem* item = SampleView->currentItem();
-    if (!item || !item->isSelected())
+    const QModelIndex current = SampleView->currentIndex().siblingAtColumn(0);
+    if (!current.isValid() || !SampleView->selectionModel()->isSelected(current))
         return;
-    const int row = SampleView->indexOfTopLevelItem(item);
-    // The list shows the sample table's listed entries in this order.
-    std::vector<SampleListItem> items;
-    if (Document->SampleChain)
-        Document->SampleChain->AddToListView(items);
-    if (row < 0 || static_cast<size_t>(row) >= items.size() || !items[row].Data)
-        return;
-    OpenSampleFile(items[row].Data->Path);
+    if (const SfzSample* entry = SampleOfRow(current.row()))
+        OpenSampleFile(entry->Path);
 }

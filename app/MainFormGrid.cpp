@@ -13,6 +13,7 @@
 #include "model/SfzSample.h"
 #include "platform/qt/ComboItems.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/RowTextModel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,7 +27,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,25 +136,6 @@ ValueBar BarOf(const SfzParam& param, int width) {
     in.ParamMax = param.Max();
     return ComputeValueBar(in);
 }
-
-// A row of the sample list: its two texts kept as UTF-8 and given to the view as it asks, which
-// costs far less than an item's own texts in a list of every sample of an instrument.
-class SampleRow : public QTreeWidgetItem {
-public:
-    explicit SampleRow(const SampleListItem& item)
-        : Texts(item.Caption + item.SubItem), Split(item.Caption.size()) {}
-
-    QVariant data(int column, int role) const override {
-        if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole))
-            return ToQt(column == 0 ? std::string_view(Texts).substr(0, Split)
-                                    : std::string_view(Texts).substr(Split));
-        return QTreeWidgetItem::data(column, role);
-    }
-
-private:
-    std::string Texts; // the caption, then where the file is
-    size_t Split;
-};
 
 } // namespace
 
@@ -565,29 +547,35 @@ void TForm1::ShowSampleList() {
             Document->SampleChain->AddToStringList(Document->SampleNames);
     }
     const uint64_t shown = chain ? chain->ListViewHash() : 0;
-    bool same = shown == ShownSamples &&
-                SampleView->topLevelItemCount() == static_cast<int>(SampleRows.size());
-    for (size_t i = 0; same && i < SampleRows.size(); ++i)
-        same = SampleView->topLevelItem(static_cast<int>(i)) == SampleRows[i];
-    if (same) {
+    const uint64_t serial = Document ? Document->Serial : 0;
+    if (shown == ShownSamples && serial == ShownSerial &&
+        SampleItems->rowCount() == static_cast<int>(SampleRows.size())) {
         SampleView->clearSelection();
-        SampleView->setCurrentItem(nullptr);
+        SampleView->setCurrentIndex({});
         SampleView->scrollToTop();
         SampleView->horizontalScrollBar()->setValue(0);
         return;
     }
-    SampleView->clear();
-    SampleRows.clear();
     ShownSamples = shown;
-    std::vector<SampleListItem> items;
-    if (Document && Document->SampleChain)
-        Document->SampleChain->AddToListView(items);
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(items.size()));
-    for (const SampleListItem& item : items)
-        rows << new SampleRow(item);
-    SampleRows.assign(rows.begin(), rows.end());
-    SampleView->addTopLevelItems(rows);
+    ShownSerial = serial;
+    SampleRows.clear();
+    if (chain)
+        chain->AddToListView(SampleRows);
+    SampleRows.shrink_to_fit();
+    // The rows read the entries' texts as they are shown.
+    SampleItems->Reset(static_cast<int>(SampleRows.size()), [this](int row, int column) {
+        const SfzSample* entry = SampleOfRow(row);
+        if (!entry)
+            return QString();
+        return column == 0 ? ToQt(entry->Name) : ToQt(entry->Where());
+    });
+}
+
+const SfzSample* TForm1::SampleOfRow(int row) const {
+    if (!Document || Document->Serial != ShownSerial || row < 0 ||
+        static_cast<size_t>(row) >= SampleRows.size())
+        return nullptr;
+    return SampleRows[static_cast<size_t>(row)];
 }
 
 // --- the recent files ---

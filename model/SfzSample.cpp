@@ -76,16 +76,17 @@ std::pair<std::string_view, std::string_view> WhereParts(const SfzSample& entry)
 
 } // namespace
 
-void SfzSample::AddToListView(std::vector<SampleListItem>& items) {
-    for (SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
-        if (!entry->Listed)
-            continue;
-        const auto [where, then] = WhereParts(*entry);
-        std::string subItem;
-        subItem.reserve(where.size() + then.size());
-        subItem.append(where).append(then);
-        items.push_back(SampleListItem{entry->Name, entry, std::move(subItem)});
-    }
+void SfzSample::AddToListView(std::vector<const SfzSample*>& rows) const {
+    for (const SfzSample* entry = this; entry != nullptr; entry = entry->Next)
+        if (entry->Listed)
+            rows.push_back(entry);
+}
+
+std::string SfzSample::Where() const {
+    const auto [where, then] = WhereParts(*this);
+    std::string text;
+    text.reserve(where.size() + then.size());
+    return text.append(where).append(then);
 }
 
 void SfzSample::AddToStringList(StringList& list) {

@@ -8,15 +8,6 @@
 #include <string>
 #include <vector>
 
-class SfzSample;
-
-// One row of the sample list view: the name, the entry, and where its file is.
-struct SampleListItem {
-    std::string Caption;
-    SfzSample* Data = nullptr;
-    std::string SubItem; // the path, "Extract from " + the SoundFont's path, or "(missing)"
-};
-
 // One entry of a document's sample table. Entries form a chain owned by the document; an entry
 // owns the rest of the chain after it.
 class SfzSample {
@@ -28,12 +19,16 @@ public:
 
     // Name := text; NoteKey := the text up to its longest note name + the note as three digits.
     void SetName(const std::string& text);
-    // For this entry and every following listed one, in chain order.
-    void AddToListView(std::vector<SampleListItem>& items);
+    // For this entry and every following listed one, in chain order: the rows of the sample list
+    // view, each showing the entry's name and Where().
+    void AddToListView(std::vector<const SfzSample*>& rows) const;
     void AddToStringList(StringList& list);
-    // A hash of the items AddToListView would add (their count, entries and texts), to tell
+    // A hash of the rows AddToListView would add (their count, entries and texts), to tell
     // whether a view that shows them is still current without keeping a copy.
     uint64_t ListViewHash() const;
+    // Where the file is, as the list view shows it: the path, "Extract from " + the SoundFont's
+    // path, or "(missing)".
+    std::string Where() const;
     // Whether the list is what AddToStringList would add to an empty one.
     bool ListedIn(const StringList& list) const;
 

@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -754,9 +754,9 @@ void tst_EditCommands::clipboardKeysInTheSampleListLeaveTheGrid() {
     document.SelectionChanged();
     Form1->RegionView->MoveCursor(Column("sample"), 1);
     Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
-    QTreeWidget* list = Form1->SampleView;
+    QTreeView* list = Form1->SampleView;
     list->setFocus();
-    list->setCurrentItem(list->topLevelItem(0));
+    list->setCurrentIndex(list->model()->index(0, 0));
     SetClipboard(FromQt(clipboard));
     const QKeyCombination combination = keys[0];
     QTest::keyClick(list, combination.key(), combination.keyboardModifiers());
@@ -764,7 +764,7 @@ void tst_EditCommands::clipboardKeysInTheSampleListLeaveTheGrid() {
     Form1->CommitCellEdits();
     QCOMPARE(document.CountRegions(), 1);
     QCOMPARE(document.FindRegion(1)->GetOpcodeText("sample"), std::string("a.wav"));
-    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->model()->rowCount(), 1);
     QCOMPARE(ToQt(Clipboard()), clipboard);
     QCOMPARE(Form1->PageControl1->currentWidget(), Form1->SampleTab);
 }

@@ -21,8 +21,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -461,27 +462,21 @@ void tst_CommentsPage::sampleDoubleClickOpensOnlySampleFiles() {
     entry->Path = file.isEmpty() ? std::string() : path;
 
     // The sample list as the window shows it.
-    std::vector<SampleListItem> items;
-    document.SampleChain->AddToListView(items);
-    QTreeWidget* list = Form1->SampleView;
-    list->clear();
-    int row = -1;
-    for (const SampleListItem& item : items) {
-        if (item.Data == entry)
-            row = list->topLevelItemCount();
-        list->addTopLevelItem(new QTreeWidgetItem(
-            {QString::fromStdString(item.Caption), QString::fromStdString(item.SubItem)}));
-    }
-    QVERIFY(row >= 0);
+    Form1->ShowSampleList();
+    QTreeView* list = Form1->SampleView;
+    const auto rows = Form1->SampleRows;
+    const int row = static_cast<int>(std::find(rows.begin(), rows.end(), entry) - rows.begin());
+    QVERIFY(row < list->model()->rowCount());
+    QCOMPARE(list->model()->index(row, 0).data().toString(), named);
     Form1->resize(800, 600);
     Form1->show();
     Form1->PageControl1->setCurrentWidget(Form1->SampleTab);
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QTreeWidgetItem* shown = list->topLevelItem(row);
-    const QPoint at = list->visualItemRect(shown).center();
+    const QModelIndex shown = list->model()->index(row, 0);
+    const QPoint at = list->visualRect(shown).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(list->currentItem(), shown);
+    QCOMPARE(list->currentIndex(), shown);
     const QStringList expected{QUrl::fromLocalFile(QString::fromStdString(path)).toString()};
     QCOMPARE(Editor->Urls.Opened, opens ? expected : QStringList{});
 }

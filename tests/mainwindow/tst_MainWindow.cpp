@@ -14,6 +14,7 @@
 #include "model/SfzWriter.h"
 #include "platform/core/ScriptedDialogs.h"
 #include "platform/core/Text.h"
+#include "platform/qt/RowTextModel.h"
 #include "tests/support/PipeWatchdog.h"
 #include "tests/support/TempFolder.h"
 
@@ -22,15 +23,17 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 #include <QtTest>
 #include <filesystem>
@@ -1548,23 +1551,28 @@ void tst_MainWindow::sampleListShowsTheSampleTable() {
     Write("a.wav", "RIFF");
     Start({Write("piano.sfz", "<region> sample=a.wav\n<region> sample=b.wav\n")});
     SfzInstrument& document = *Form1->Document;
-    QTreeWidget* list = Form1->SampleView;
+    QTreeView* list = Form1->SampleView;
+    QAbstractItemModel& items = *list->model();
     const auto rows = [&] {
         QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts << list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(1);
+        for (int i = 0; i < items.rowCount(); ++i)
+            texts << items.index(i, 0).data().toString() + " " +
+                         items.index(i, 1).data().toString();
         return texts;
     };
+    QCOMPARE(items.headerData(0, Qt::Horizontal).toString(), QString("Sample"));
+    QCOMPARE(items.headerData(1, Qt::Horizontal).toString(), QString("Filename"));
     const QString found = QString::fromStdString(document.FindOrAddSample("a.wav")->Path);
     QVERIFY(found.endsWith("/a.wav"));
     QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav (missing)"}));
 
-    QTreeWidgetItem* first = list->topLevelItem(0);
-    list->setCurrentItem(list->topLevelItem(1));
+    QSignalSpy refilled(&items, &QAbstractItemModel::modelReset);
+    list->setCurrentIndex(items.index(1, 0));
+    QVERIFY(list->selectionModel()->isRowSelected(1));
     Form1->RefreshView();
-    QCOMPARE(list->topLevelItem(0), first);
-    QCOMPARE(list->currentItem(), nullptr);
-    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(refilled.count(), 0);
+    QVERIFY(!list->currentIndex().isValid());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav (missing)"}));
 
     // A file found since is shown where it is.
@@ -1575,13 +1583,18 @@ void tst_MainWindow::sampleListShowsTheSampleTable() {
     QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav " + QString::fromStdString(b->Path)}));
 
     // A list changed behind the window's back is filled again, and so are the names.
-    list->clear();
+    Form1->SampleItems->Reset(0, {});
     document.SampleNames.Clear();
     Form1->RefreshView();
     QCOMPARE(rows().size(), 2);
     QCOMPARE(document.SampleNames.Count(), 2);
     QCOMPARE(document.SampleNames[1], std::string("b.wav"));
     QCOMPARE(document.SampleNames.Objects(1), b->Holder.get());
+
+    // Rows whose document is gone show nothing until the list is filled again.
+    Form1->ReplaceDocument();
+    QCOMPARE(items.index(1, 0).data().toString(), QString());
+    QCOMPARE(items.index(1, 1).data().toString(), QString());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -146,23 +146,23 @@ TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
     EXPECT_EQ(entry->Path, "");
     EXPECT_EQ(entry->Pending, 1);
     EXPECT_TRUE(doc.HasSamplesToExtract());
-    std::vector<SampleListItem> items;
-    doc.SampleChain->AddToListView(items);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].SubItem, "Extract from /banks/a.sf2");
-    EXPECT_EQ(items[0].Data, entry);
+    std::vector<const SfzSample*> rows;
+    doc.SampleChain->AddToListView(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->Where(), "Extract from /banks/a.sf2");
+    EXPECT_EQ(rows[0], entry);
 }
 
 TEST_F(SampleTable, ListViewShowsWhereEachFileIs) {
     OpenIn("inst");
     doc.FindOrAddSample("piano.wav");
     doc.FindOrAddSample("missing.wav");
-    std::vector<SampleListItem> items;
-    doc.SampleChain->AddToListView(items);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].Caption, "piano.wav");
-    EXPECT_EQ(items[0].SubItem, At("inst/piano.wav"));
-    EXPECT_EQ(items[1].SubItem, "(missing)");
+    std::vector<const SfzSample*> rows;
+    doc.SampleChain->AddToListView(rows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->Name, "piano.wav");
+    EXPECT_EQ(rows[0]->Where(), At("inst/piano.wav"));
+    EXPECT_EQ(rows[1]->Where(), "(missing)");
     EXPECT_FALSE(doc.HasSamplesToExtract());
 }
 
