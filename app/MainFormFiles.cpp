@@ -93,8 +93,9 @@ std::vector<std::string> SampleNamesSavedAs(const SfzInstrument& document,
 void RenameSamples(SfzInstrument& document, const std::vector<std::string>& names) {
     size_t k = 0;
     for (SfzSample* entry = document.SampleChain; entry != nullptr && k < names.size();
-         entry = entry->Next)
-        entry->Name = names[k++];
+         entry = entry->Next, ++k)
+        if (entry->Name != names[k])
+            entry->SetName(names[k]);
     document.SampleChainChanged();
 }
 

@@ -275,7 +275,7 @@ bool KeyPart(SfzParam& param, int column, bool ascending, std::string& part) {
     const int32_t v = param.Cell.Value;
     if (v >= 0 && v < CurrentSampleList->Count()) {
         if (const ObjectHolder* holder = CurrentSampleList->Objects(v)) {
-            const std::string& key = holder->As<SfzSample>()->NoteKey;
+            const std::string& key = holder->As<SfzSample>()->NoteKey();
             part = ascending ? key : InvertSortKey(key);
         }
     }

@@ -20,7 +20,10 @@ SfzSample::~SfzSample() {
     }
 }
 
-std::string SampleNoteKey(const std::string& name) {
+namespace {
+
+// Where the note of a name's note-order key starts, and the note; -1 for none.
+std::pair<size_t, int> NoteIn(const std::string& name) {
     // The longest note name in the name, of equally long ones the first in list order, at its
     // first place. The texts of the name that can be note names are looked up rather than every
     // note name searched for.
@@ -53,14 +56,31 @@ std::string SampleNoteKey(const std::string& name) {
             bestNote = i;
         }
     }
-    if (bestNote < 0)
+    return {bestPosition, bestNote < 0 ? -1 : bestNote % 128};
+}
+
+std::string KeyOf(const std::string& name, size_t at, int note) {
+    if (note < 0)
         return name;
-    return name.substr(0, bestPosition) + std::to_string(1000 + bestNote % 128).substr(1);
+    return name.substr(0, at) + std::to_string(1000 + note).substr(1);
+}
+
+} // namespace
+
+std::string SampleNoteKey(const std::string& name) {
+    const auto [at, note] = NoteIn(name);
+    return KeyOf(name, at, note);
 }
 
 void SfzSample::SetName(const std::string& text) {
     Name = text;
-    NoteKey = SampleNoteKey(text);
+    const auto [at, note] = NoteIn(text);
+    NoteAt = static_cast<uint32_t>(at);
+    Note = static_cast<int16_t>(note);
+}
+
+std::string SfzSample::NoteKey() const {
+    return KeyOf(Name, NoteAt, Note);
 }
 
 namespace {

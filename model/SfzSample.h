@@ -17,8 +17,11 @@ public:
     SfzSample(const SfzSample&) = delete;
     SfzSample& operator=(const SfzSample&) = delete;
 
-    // Name := text; NoteKey := the text up to its longest note name + the note as three digits.
+    // Name := text, and the note that NoteKey finds in it.
     void SetName(const std::string& text);
+    // The note-order key: Name up to its longest note name + the note as three digits, or Name
+    // itself when it holds none.
+    std::string NoteKey() const;
     // For this entry and every following listed one, in chain order: the rows of the sample list
     // view, each showing the entry's name and Where().
     void AddToListView(std::vector<const SfzSample*>& rows) const;
@@ -32,9 +35,10 @@ public:
     // Whether the list is what AddToStringList would add to an empty one.
     bool ListedIn(const StringList& list) const;
 
-    std::string Name; // as "sample" values write it
-    std::string Path; // the file found on disk; empty when missing or never located
-    std::string NoteKey;
+    std::string Name;     // as "sample" values write it
+    std::string Path;     // the file found on disk; empty when missing or never located
+    uint32_t NoteAt = 0;  // where the note name of NoteKey starts in Name
+    int16_t Note = -1;    // its note number, -1 for none
     int32_t Pending = -1; // -1 new, 0 located or extracted, 1 waits to be extracted
     uint8_t Listed = 1;
     std::unique_ptr<ObjectHolder> Holder;

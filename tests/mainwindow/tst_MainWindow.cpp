@@ -137,6 +137,7 @@ private slots:
     void savingAFileWithIncludesAsksFirst_data();
     void savingAFileWithIncludesAsksFirst();
     void savingThroughALinkedFolderKeepsTheSampleNames();
+    void samplesRenamedOnSavingSortByTheirNewNames();
     void bytesAFileCannotHoldBecomeBlanks_data();
     void bytesAFileCannotHoldBecomeBlanks();
     void sampleListShowsTheSampleTable();
@@ -1460,6 +1461,20 @@ void tst_MainWindow::savingThroughALinkedFolderKeepsTheSampleNames() {
     Answers.AnswerFile(copy);
     Form1->SaveAs1Click();
     QCOMPARE(samples(ReadFile(copy)), names);
+}
+
+// Save As elsewhere renames the samples relative to the new folder; their note-order keys follow.
+void tst_MainWindow::samplesRenamedOnSavingSortByTheirNewNames() {
+    Write("deep/low_c4.wav", "RIFF");
+    Start({Write("piano.sfz", "<region> sample=deep/low_c4.wav\n")});
+    Answers.AnswerFile(Files->Path + "/deep/piano.sfz");
+    Form1->SaveAs1Click();
+    const SfzSample* renamed = nullptr;
+    for (const SfzSample* entry = Form1->Document->SampleChain; entry; entry = entry->Next)
+        if (entry->Name == "low_c4.wav")
+            renamed = entry;
+    QVERIFY(renamed);
+    QCOMPARE(renamed->NoteKey(), std::string("low_060"));
 }
 
 void tst_MainWindow::bytesAFileCannotHoldBecomeBlanks_data() {

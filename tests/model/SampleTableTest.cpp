@@ -63,7 +63,8 @@ TEST_F(SampleTable, NoteOrderKeys) {
         SfzSample sample;
         sample.SetName(name);
         EXPECT_EQ(sample.Name, name);
-        EXPECT_EQ(sample.NoteKey, key) << name;
+        EXPECT_EQ(sample.NoteKey(), key) << name;
+        EXPECT_EQ(SampleNoteKey(name), key) << name;
     }
 }
 
