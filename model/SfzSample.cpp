@@ -79,6 +79,12 @@ void SfzSample::SetName(const std::string& text) {
     Note = static_cast<int16_t>(note);
 }
 
+SoundfontSample& SfzSample::FromSoundfont() {
+    if (!Soundfont)
+        Soundfont = std::make_unique<SoundfontSample>();
+    return *Soundfont;
+}
+
 std::string SfzSample::NoteKey() const {
     return KeyOf(Name, NoteAt, Note);
 }
@@ -89,8 +95,8 @@ namespace {
 std::pair<std::string_view, std::string_view> WhereParts(const SfzSample& entry) {
     if (!entry.Path.empty())
         return {entry.Path, {}};
-    if (!entry.SoundfontPath.empty())
-        return {"Extract from ", entry.SoundfontPath};
+    if (entry.Soundfont && !entry.Soundfont->SoundfontPath.empty())
+        return {"Extract from ", entry.Soundfont->SoundfontPath};
     return {"(missing)", {}};
 }
 

@@ -8,6 +8,25 @@
 #include <string>
 #include <vector>
 
+// The sample of a SoundFont bank that an entry is extracted from. LoopStart, as the entry's
+// LoopEnd, counts from Start.
+struct SoundfontSample {
+    std::string SoundfontPath;
+    int32_t SampleRate = 0;
+    int32_t LoopStart = 0;
+    int32_t Length = 0;
+    int32_t Channels = 1;
+    int32_t Start = 0;
+    int32_t End = 0;
+    int32_t LinkedStart = 0;
+    int32_t LinkedEnd = 0;
+    int32_t SampleType = 0;
+    uint16_t SampleLink = 0;
+    uint8_t OriginalPitch = 0;
+    int8_t PitchCorrection = 0;
+    uint8_t WriteLoop = 0;
+};
+
 // One entry of a document's sample table. Entries form a chain owned by the document; an entry
 // owns the rest of the chain after it.
 class SfzSample {
@@ -42,22 +61,11 @@ public:
     int32_t Pending = -1; // -1 new, 0 located or extracted, 1 waits to be extracted
     uint8_t Listed = 1;
     std::unique_ptr<ObjectHolder> Holder;
-    std::string SoundfontPath;
-    int32_t SampleRate = 0;
-    int32_t LoopStart = 0;
     int32_t LoopEnd = 0; // not 0: regions playing the sample get a "loop_mode" param
-    int32_t Length = 0;
-    int32_t Channels = 1;
-    int32_t Start = 0;
-    int32_t End = 0;
-    int32_t LinkedStart = 0;
-    int32_t LinkedEnd = 0;
-    uint8_t OriginalPitch = 0;
-    int8_t PitchCorrection = 0;
-    uint16_t SampleLink = 0;
-    int32_t SampleType = 0;
-    uint8_t WriteLoop = 0;
-    SfzSample* Next = nullptr; // owned
+    // Where in a SoundFont bank the sample is; null for an entry that never came from one.
+    std::unique_ptr<SoundfontSample> Soundfont;
+    SoundfontSample& FromSoundfont(); // Soundfont, made when missing
+    SfzSample* Next = nullptr;        // owned
 };
 
 // The note-order key of a sample name.

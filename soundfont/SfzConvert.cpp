@@ -365,27 +365,28 @@ void SfzSoundfont::AddSampleEntries(SfzInstrument& temporary, const std::string&
         SfzSample* entry = temporary.FindOrAddSample(WavNameFor(s));
         entry->Path.clear(); // never a file on disk until extracted
         entry->Name = WavNameFor(s);
-        entry->SoundfontPath = path;
         entry->Pending = 1;
-        entry->Start = h.Start;
-        entry->End = h.End;
-        entry->Length = Saturate(int64_t{h.End} - h.Start);
-        entry->SampleType = h.SampleType;
-        entry->LoopStart = Saturate(int64_t{h.StartLoop} - h.Start);
         entry->LoopEnd = Saturate(int64_t{h.EndLoop} - h.Start);
-        entry->WriteLoop = Usage[s] == 3 ? 1 : 0;
-        entry->SampleRate = h.SampleRate;
-        entry->OriginalPitch = h.OriginalPitch;
-        entry->PitchCorrection = h.PitchCorrection;
-        entry->SampleLink = h.SampleLink;
+        SoundfontSample& from = entry->FromSoundfont();
+        from.SoundfontPath = path;
+        from.Start = h.Start;
+        from.End = h.End;
+        from.Length = Saturate(int64_t{h.End} - h.Start);
+        from.SampleType = h.SampleType;
+        from.LoopStart = Saturate(int64_t{h.StartLoop} - h.Start);
+        from.WriteLoop = Usage[s] == 3 ? 1 : 0;
+        from.SampleRate = h.SampleRate;
+        from.OriginalPitch = h.OriginalPitch;
+        from.PitchCorrection = h.PitchCorrection;
+        from.SampleLink = h.SampleLink;
         // A file may hold the pass's own type values itself; only a link inside the table
         // makes a stereo sample.
         const bool stereo = h.SampleType == SampleStereoRight && h.SampleLink < SampleCount;
-        entry->Channels = stereo ? 2 : 1;
+        from.Channels = stereo ? 2 : 1;
         if (stereo) {
             const Sf2SampleHeader& linked = SampleHeaders[h.SampleLink];
-            entry->LinkedStart = linked.Start;
-            entry->LinkedEnd = linked.End;
+            from.LinkedStart = linked.Start;
+            from.LinkedEnd = linked.End;
         }
     }
 }

@@ -62,24 +62,26 @@ bool InSampleData(int64_t start, int64_t frames, uint64_t size) {
 bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSampleCache* cache,
                                  AtomicFileBatch* batch) {
     const std::string& name = entry.Name;
-    if (entry.SampleType > 100) {
+    const SoundfontSample none; // an entry from no bank has no file to open
+    const SoundfontSample& from = entry.Soundfont ? *entry.Soundfont : none;
+    if (from.SampleType > 100) {
         Log(log, name + " is ROM sample - not created");
         return false;
     }
-    if (entry.SampleType == SampleLinked) {
+    if (from.SampleType == SampleLinked) {
         Log(log, name + " linked sample type not supported");
         return false;
     }
 
     RiffFileSource file;
-    if (!file.Open(entry.SoundfontPath)) {
-        Log(log, name + " not created - cannot open " + entry.SoundfontPath + ": " + file.Reason());
+    if (!file.Open(from.SoundfontPath)) {
+        Log(log, name + " not created - cannot open " + from.SoundfontPath + ": " + file.Reason());
         return false;
     }
     SoundfontSampleCache::Bank bank;
     bool known = false;
     if (cache) {
-        auto cached = cache->Banks.find(entry.SoundfontPath);
+        auto cached = cache->Banks.find(from.SoundfontPath);
         if (cached != cache->Banks.end()) {
             bank = cached->second;
             known = true;
@@ -89,31 +91,31 @@ bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
         Walk(file, log, nullptr, 0, 0, LocateSamples);
         bank = {SamplesFound, CompressedSamples, SamplesOffset, SamplesSize};
         if (cache)
-            cache->Banks[entry.SoundfontPath] = bank;
+            cache->Banks[from.SoundfontPath] = bank;
     }
     if (bank.Compressed) {
         Log(log, name + " is compressed (SoundFont 3) - not created");
         return false;
     }
 
-    const bool stereo = entry.Channels == 2;
-    const int64_t frames = int64_t{entry.End} - entry.Start;
+    const bool stereo = from.Channels == 2;
+    const int64_t frames = int64_t{from.End} - from.Start;
     const int64_t bytes = frames * 2 * (stereo ? 2 : 1);
-    if (!bank.Found || !InSampleData(entry.Start, frames, bank.Size) ||
-        (stereo && !InSampleData(entry.LinkedStart, frames, bank.Size)) || bytes > INT32_MAX) {
+    if (!bank.Found || !InSampleData(from.Start, frames, bank.Size) ||
+        (stereo && !InSampleData(from.LinkedStart, frames, bank.Size)) || bytes > INT32_MAX) {
         Log(log, name + " invalid sample data - not created");
         return false;
     }
 
     std::vector<int16_t> own(static_cast<size_t>(frames), 0);
     std::vector<int16_t> linked(stereo ? own.size() : 0, 0);
-    if (!ReadChannel(file, bank.Offset + uint64_t(entry.Start) * 2, own, log) ||
-        (stereo && !ReadChannel(file, bank.Offset + uint64_t(entry.LinkedStart) * 2, linked, log)))
+    if (!ReadChannel(file, bank.Offset + uint64_t(from.Start) * 2, own, log) ||
+        (stereo && !ReadChannel(file, bank.Offset + uint64_t(from.LinkedStart) * 2, linked, log)))
         return false;
     if (!file.Close())
         Log(log, "Failed to close input");
 
-    int32_t rate = entry.SampleRate;
+    int32_t rate = from.SampleRate;
     if (rate <= 0) {
         Log(log, name + " has no sample rate - written as 44100 Hz");
         rate = RateWhenMissing;
@@ -126,12 +128,12 @@ bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     wave.Format.nBlockAlign = static_cast<uint16_t>(channels * 2);
     wave.Format.wBitsPerSample = 16;
     // A loop outside the sample is not written.
-    if (entry.WriteLoop == 1 && entry.LoopStart >= 0 && entry.LoopStart < entry.LoopEnd &&
+    if (from.WriteLoop == 1 && from.LoopStart >= 0 && from.LoopStart < entry.LoopEnd &&
         entry.LoopEnd <= frames) {
         wave.Sampler.dwSamplePeriod = static_cast<uint32_t>(1000000000 / rate);
-        wave.Sampler.dwMIDIUnityNote = entry.OriginalPitch; // the correction is in `tune`
+        wave.Sampler.dwMIDIUnityNote = from.OriginalPitch; // the correction is in `tune`
         wave.Sampler.cSampleLoops = 1;
-        wave.Sampler.dwStart = static_cast<uint32_t>(entry.LoopStart);
+        wave.Sampler.dwStart = static_cast<uint32_t>(from.LoopStart);
         wave.Sampler.dwEnd = static_cast<uint32_t>(entry.LoopEnd - 1);
     }
     // The first channel of a stereo file is the left half, the linked sample.

@@ -222,7 +222,8 @@ void tst_Import::onePresetIsConvertedWithoutTheChooser() {
     QCOMPARE(entries.size(), size_t{2});
     for (SfzSample* entry : entries) {
         QCOMPARE(entry->Pending, 1);
-        QCOMPARE(entry->SoundfontPath, bank);
+        QVERIFY(entry->Soundfont);
+        QCOMPARE(entry->Soundfont->SoundfontPath, bank);
     }
     QVERIFY(document->HasSamplesToExtract());
 
@@ -620,9 +621,11 @@ void tst_Import::realBank() {
     for (SfzSample* entry : entries) {
         QCOMPARE(entry->Pending, 0);
         const WavFacts wav = ReadWav(Folder() / entry->Name);
-        QCOMPARE(wav.Channels, entry->Channels);
-        QCOMPARE(wav.Rate, entry->SampleRate);
-        QCOMPARE(wav.Frames, sf_count_t{entry->End - entry->Start});
+        QVERIFY(entry->Soundfont);
+        const SoundfontSample& from = *entry->Soundfont;
+        QCOMPARE(wav.Channels, from.Channels);
+        QCOMPARE(wav.Rate, from.SampleRate);
+        QCOMPARE(wav.Frames, sf_count_t{from.End - from.Start});
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
     OpenIn("inst");
     SfzSample* entry = doc.FindOrAddSample("x.wav");
     entry->Pending = 1;
-    entry->SoundfontPath = "/banks/a.sf2";
+    entry->FromSoundfont().SoundfontPath = "/banks/a.sf2";
     entry->Name = "piano.wav"; // a file of that name exists, but the entry waits
     doc.LocateSample(*entry);
     EXPECT_EQ(entry->Path, "");

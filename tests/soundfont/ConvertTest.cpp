@@ -99,7 +99,7 @@ TEST_F(ConvertTest, GlobalZonesFoldIntoTheZonesAfterThem) {
                                  "tune=10 loop_mode=loop_continuous sample=Tone.wav "
                                  "pitch_keycenter=60 loop_start=200 loop_end=899"}));
     ASSERT_EQ(Entries(*doc).size(), 1u);
-    EXPECT_EQ(Entries(*doc)[0]->WriteLoop, 0);
+    EXPECT_EQ(Entries(*doc)[0]->Soundfont->WriteLoop, 0);
 }
 
 TEST_F(ConvertTest, LoopWithoutOffsetsTravelsInTheWavFile) {
@@ -110,7 +110,7 @@ TEST_F(ConvertTest, LoopWithoutOffsetsTravelsInTheWavFile) {
     auto doc = ConvertBank(b.Build(), "P", log);
     EXPECT_EQ(Dump(*doc), (Lines{"loop_mode=loop_sustain sample=Tone.wav pitch_keycenter=60"}));
     ASSERT_EQ(Entries(*doc).size(), 1u);
-    EXPECT_EQ(Entries(*doc)[0]->WriteLoop, 1);
+    EXPECT_EQ(Entries(*doc)[0]->Soundfont->WriteLoop, 1);
 }
 
 TEST_F(ConvertTest, SampleEntryCarriesWhatExtractionNeeds) {
@@ -126,17 +126,19 @@ TEST_F(ConvertTest, SampleEntryCarriesWhatExtractionNeeds) {
     ASSERT_EQ(Entries(*doc).size(), 2u);
     // Entries follow the order of the sample headers.
     EXPECT_EQ(Entries(*doc)[0]->Name, "Unused.wav");
-    const SfzSample& e = *Entries(*doc)[1];
-    EXPECT_EQ(e.Name, "Tone.wav");
-    EXPECT_EQ(e.Path, "");
+    const SfzSample& entry = *Entries(*doc)[1];
+    EXPECT_EQ(entry.Name, "Tone.wav");
+    EXPECT_EQ(entry.Path, "");
+    EXPECT_EQ(entry.Pending, 1);
+    EXPECT_EQ(entry.LoopEnd, 900);
+    ASSERT_TRUE(entry.Soundfont);
+    const SoundfontSample& e = *entry.Soundfont;
     EXPECT_EQ(e.SoundfontPath, "/banks/My Bank.sf2");
-    EXPECT_EQ(e.Pending, 1);
     EXPECT_EQ(e.Start, b.SampleStart(1));
     EXPECT_EQ(e.End, b.SampleStart(1) + 1000);
     EXPECT_EQ(e.Length, 1000);
     EXPECT_EQ(e.SampleType, SampleMono);
     EXPECT_EQ(e.LoopStart, 100);
-    EXPECT_EQ(e.LoopEnd, 900);
     EXPECT_EQ(e.WriteLoop, 0);
     EXPECT_EQ(e.SampleRate, 22050);
     EXPECT_EQ(e.OriginalPitch, 62);
@@ -203,7 +205,8 @@ TEST_F(ConvertTest, StereoPairBecomesOneStereoSample) {
     auto doc = ConvertBank(b.Build(), "P", log);
     EXPECT_EQ(Dump(*doc), (Lines{"pan=0 sample=Piano1.wav pitch_keycenter=60"}));
     ASSERT_EQ(Entries(*doc).size(), 1u);
-    const SfzSample& e = *Entries(*doc)[0];
+    ASSERT_TRUE(Entries(*doc)[0]->Soundfont);
+    const SoundfontSample& e = *Entries(*doc)[0]->Soundfont;
     EXPECT_EQ(e.Channels, 2);
     EXPECT_EQ(e.SampleType, SampleStereoRight);
     EXPECT_EQ(e.Start, b.SampleStart(1));

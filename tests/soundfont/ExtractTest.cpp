@@ -108,7 +108,7 @@ TEST_F(ExtractTest, KeptLoopGoesIntoASamplerChunk) {
     s.Pitch = 62;
     s.Correction = -50;
     auto doc = Convert(Bank({s}, {Gen(GenSampleModes, 1)}));
-    ASSERT_EQ(Entries(*doc)[0]->WriteLoop, 1);
+    ASSERT_EQ(Entries(*doc)[0]->Soundfont->WriteLoop, 1);
     ExtractAll(*doc);
     EXPECT_EQ(log.Count(), 0);
     std::string sampler = "smpl";
@@ -333,9 +333,9 @@ TEST_F(ExtractTest, RealBankSamplesReadBackWithLibsndfile) {
                 instrument.loop_count > 0;
             sf_close(file);
             EXPECT_EQ(info.channels, 1);
-            EXPECT_EQ(info.samplerate, e->SampleRate);
-            EXPECT_EQ(info.frames, e->Length);
-            EXPECT_EQ(hasLoop, e->WriteLoop == 1);
+            EXPECT_EQ(info.samplerate, e->Soundfont->SampleRate);
+            EXPECT_EQ(info.frames, e->Soundfont->Length);
+            EXPECT_EQ(hasLoop, e->Soundfont->WriteLoop == 1);
             auto known = expected.find(e->Name);
             if (known == expected.end())
                 continue;
