@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -122,8 +123,9 @@ private:
     StringList SortList;
 
     // Sample look-ups by exact name and, once a file is added, by path, kept up to date by the
-    // sample operations.
-    std::unordered_map<std::string, SfzSample*> SamplesByName;
+    // sample operations. The names are the entries' own: a name changed in place is followed by
+    // SampleChainChanged().
+    std::unordered_map<std::string_view, SfzSample*> SamplesByName;
     std::unordered_map<std::string, SfzSample*> SamplesByPath;
     SfzSample* NamesTail = nullptr; // the last entry the name map knows
     SfzSample* PathsTail = nullptr; // the same for the path map

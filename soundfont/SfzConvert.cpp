@@ -364,7 +364,6 @@ void SfzSoundfont::AddSampleEntries(SfzInstrument& temporary, const std::string&
             continue;
         SfzSample* entry = temporary.FindOrAddSample(WavNameFor(s));
         entry->Path.clear(); // never a file on disk until extracted
-        entry->Name = WavNameFor(s);
         entry->Pending = 1;
         entry->LoopEnd = Saturate(int64_t{h.EndLoop} - h.Start);
         SoundfontSample& from = entry->FromSoundfont();

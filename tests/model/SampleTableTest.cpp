@@ -143,6 +143,7 @@ TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
     entry->Pending = 1;
     entry->FromSoundfont().SoundfontPath = "/banks/a.sf2";
     entry->Name = "piano.wav"; // a file of that name exists, but the entry waits
+    doc.SampleChainChanged();
     doc.LocateSample(*entry);
     EXPECT_EQ(entry->Path, "");
     EXPECT_EQ(entry->Pending, 1);
