@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-SfzSample::SfzSample() : Holder(std::make_unique<ObjectHolder>(this)) {}
+SfzSample::SfzSample() = default;
 
 SfzSample::~SfzSample() {
     SfzSample* next = Next;
@@ -118,7 +118,7 @@ std::string SfzSample::Where() const {
 void SfzSample::AddToStringList(StringList& list) {
     for (SfzSample* entry = this; entry != nullptr; entry = entry->Next)
         if (entry->Listed)
-            list.AddObject(entry->Name, entry->Holder.get());
+            list.AddObject(entry->Name, &entry->Holder);
 }
 
 uint64_t SfzSample::ListViewHash() const {
@@ -143,7 +143,7 @@ bool SfzSample::ListedIn(const StringList& list) const {
     for (const SfzSample* entry = this; entry != nullptr; entry = entry->Next) {
         if (!entry->Listed)
             continue;
-        if (i == list.Count() || list.Objects(i) != entry->Holder.get() || list[i] != entry->Name)
+        if (i == list.Count() || list.Objects(i) != &entry->Holder || list[i] != entry->Name)
             return false;
         ++i;
     }

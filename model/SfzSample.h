@@ -54,18 +54,18 @@ public:
     // Whether the list is what AddToStringList would add to an empty one.
     bool ListedIn(const StringList& list) const;
 
-    std::string Name;     // as "sample" values write it
-    std::string Path;     // the file found on disk; empty when missing or never located
-    uint32_t NoteAt = 0;  // where the note name of NoteKey starts in Name
-    int16_t Note = -1;    // its note number, -1 for none
-    int32_t Pending = -1; // -1 new, 0 located or extracted, 1 waits to be extracted
-    uint8_t Listed = 1;
-    std::unique_ptr<ObjectHolder> Holder;
-    int32_t LoopEnd = 0; // not 0: regions playing the sample get a "loop_mode" param
+    std::string Name; // as "sample" values write it
+    std::string Path; // the file found on disk; empty when missing or never located
+    ObjectHolder Holder{this};
     // Where in a SoundFont bank the sample is; null for an entry that never came from one.
     std::unique_ptr<SoundfontSample> Soundfont;
     SoundfontSample& FromSoundfont(); // Soundfont, made when missing
     SfzSample* Next = nullptr;        // owned
+    uint32_t NoteAt = 0;              // where the note name of NoteKey starts in Name
+    int32_t Pending = -1;             // -1 new, 0 located or extracted, 1 waits to be extracted
+    int32_t LoopEnd = 0;              // not 0: regions playing the sample get a "loop_mode" param
+    int16_t Note = -1;                // the note number of NoteKey, -1 for none
+    uint8_t Listed = 1;
 };
 
 // The note-order key of a sample name.

@@ -1604,7 +1604,7 @@ void tst_MainWindow::sampleListShowsTheSampleTable() {
     QCOMPARE(rows().size(), 2);
     QCOMPARE(document.SampleNames.Count(), 2);
     QCOMPARE(document.SampleNames[1], std::string("b.wav"));
-    QCOMPARE(document.SampleNames.Objects(1), b->Holder.get());
+    QCOMPARE(document.SampleNames.Objects(1), &b->Holder);
 
     // Rows whose document is gone show nothing until the list is filled again.
     Form1->ReplaceDocument();

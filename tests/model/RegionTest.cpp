@@ -239,8 +239,8 @@ TEST_F(Regions, LoopingSampleGetsALoopMode) {
     SfzSample plain;
     StringList samples;
     samples.Add("");
-    samples.AddObject("loop.wav", looped.Holder.get());
-    samples.AddObject("plain.wav", plain.Holder.get());
+    samples.AddObject("loop.wav", &looped.Holder);
+    samples.AddObject("plain.wav", &plain.Holder);
     StringList* const original = CurrentSampleList;
     CurrentSampleList = &samples;
     SfzRegion a;
