@@ -176,6 +176,7 @@ TForm1::~TForm1() {
     EndAuditionControls();
     if (Document && CurrentSampleList == &Document->SampleNames)
         CurrentSampleList = nullptr;
+    SampleItems->Reset(0, {}); // the list outlives the window's members
     Document.reset();
     if (Form1 == this)
         Form1 = nullptr;
