@@ -6,7 +6,6 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QVariant>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,59 +21,27 @@ qulonglong HashOf(const StringList& list) {
     return hash;
 }
 
-// Texts one after another in one run of UTF-8.
-struct TextRun {
-    std::string Bytes;        // the texts, one after another
-    std::vector<size_t> Ends; // where each text ends in Bytes
-
-    bool Holds(const StringList& list) const {
-        if (Ends.size() != static_cast<size_t>(list.Count()))
-            return false;
-        size_t start = 0;
-        for (int i = 0; i < list.Count(); ++i) {
-            const size_t end = Ends[static_cast<size_t>(i)];
-            if (std::string_view(Bytes).substr(start, end - start) != list[i])
-                return false;
-            start = end;
-        }
-        return true;
-    }
-};
-
-// The run last made from a list: a box given the same texts shares it rather than holding a copy
-// (the sample names fill two boxes). It lasts as long as a box holds it.
-std::weak_ptr<TextRun> LastRun;
-
-std::shared_ptr<TextRun> RunOf(const StringList& list) {
-    if (std::shared_ptr<TextRun> last = LastRun.lock(); last && last->Holds(list))
-        return last;
-    auto run = std::make_shared<TextRun>();
-    size_t bytes = 0;
-    for (int i = 0; i < list.Count(); ++i)
-        bytes += list[i].size();
-    run->Bytes.reserve(bytes);
-    run->Ends.reserve(static_cast<size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) {
-        run->Bytes += list[i];
-        run->Ends.push_back(run->Bytes.size());
-    }
-    LastRun = run;
-    return run;
-}
-
 // A box's items as one run of UTF-8 texts: a QStandardItem per text costs several times the text
 // itself, and a box may list every sample of an instrument. Items can still be added, renamed
-// and removed through the box; a shared run is copied before it changes.
+// and removed through the box.
 class TextItems : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The items of a box that has none become the list's texts.
-    void Fill(const StringList& list) {
+    void Append(const StringList& list) {
         if (list.Count() == 0)
             return;
-        beginInsertRows({}, 0, list.Count() - 1);
-        Run = RunOf(list);
+        const int first = Count();
+        beginInsertRows({}, first, first + list.Count() - 1);
+        size_t bytes = Bytes.size();
+        for (int i = 0; i < list.Count(); ++i)
+            bytes += list[i].size();
+        Bytes.reserve(bytes);
+        Ends.reserve(Ends.size() + static_cast<size_t>(list.Count()));
+        for (int i = 0; i < list.Count(); ++i) {
+            Bytes += list[i];
+            Ends.push_back(Bytes.size());
+        }
         endInsertRows();
     }
 
@@ -109,24 +76,25 @@ public:
             return false;
         beginRemoveRows({}, row, row + count - 1);
         Replace(row, count, {});
-        if (Run->Ends.empty()) // a box cleared gives its memory back
-            Run = std::make_shared<TextRun>();
+        if (Ends.empty()) { // a box cleared gives its memory back
+            Bytes = std::string();
+            Ends = std::vector<size_t>();
+        }
         endRemoveRows();
         return true;
     }
 
 private:
-    int Count() const { return static_cast<int>(Run->Ends.size()); }
+    int Count() const { return static_cast<int>(Ends.size()); }
     bool Holds(const QModelIndex& index) const {
         return index.isValid() && !index.parent().isValid() && index.row() < Count();
     }
-    size_t Start(int row) const { return row == 0 ? 0 : Run->Ends[static_cast<size_t>(row) - 1]; }
+    size_t Start(int row) const { return row == 0 ? 0 : Ends[static_cast<size_t>(row) - 1]; }
     std::string_view Text(int row) const {
         const size_t start = Start(row);
-        return std::string_view(Run->Bytes)
-            .substr(start, Run->Ends[static_cast<size_t>(row)] - start);
+        return std::string_view(Bytes).substr(start, Ends[static_cast<size_t>(row)] - start);
     }
-    // Puts the texts in place of the count items from row on, in a run of the box's own.
+    // Puts the texts in place of the count items from row on.
     void Replace(int row, int count, const std::vector<std::string>& texts) {
         const size_t start = Start(row);
         const size_t end = Start(row + count);
@@ -136,17 +104,16 @@ private:
             joined += text;
             ends.push_back(start + joined.size());
         }
-        if (Run.use_count() > 1) // another box shares the run
-            Run = std::make_shared<TextRun>(*Run);
-        Run->Bytes.replace(start, end - start, joined);
-        const auto first = Run->Ends.begin() + row;
-        const auto later = Run->Ends.erase(first, first + count);
-        for (auto i = later; i != Run->Ends.end(); ++i)
+        Bytes.replace(start, end - start, joined);
+        const auto first = Ends.begin() + row;
+        const auto later = Ends.erase(first, first + count);
+        for (auto i = later; i != Ends.end(); ++i)
             *i = *i - (end - start) + joined.size();
-        Run->Ends.insert(Run->Ends.begin() + row, ends.begin(), ends.end());
+        Ends.insert(Ends.begin() + row, ends.begin(), ends.end());
     }
 
-    std::shared_ptr<TextRun> Run = std::make_shared<TextRun>();
+    std::string Bytes;        // the texts, one after another
+    std::vector<size_t> Ends; // where each text ends in Bytes
 };
 } // namespace
 
@@ -164,6 +131,6 @@ void SetComboItems(QComboBox& box, const StringList& list) {
         box.setModel(items);
     }
     box.clear();
-    items->Fill(list);
+    items->Append(list);
     box.setProperty(ItemsHash, hash);
 }

@@ -9,7 +9,6 @@ class tst_ComboItems : public QObject {
     Q_OBJECT
 private slots:
     void itemsFollowTheList();
-    void boxesGivenTheSameTextsChangeApart();
 };
 
 namespace {
@@ -59,34 +58,6 @@ void tst_ComboItems::itemsFollowTheList() {
 
     SetComboItems(box, StringList());
     QCOMPARE(box.count(), 0);
-}
-
-// Boxes given the same texts show them each; a change through one box leaves the others as they
-// are, and a list that differs by one text gets its own items.
-void tst_ComboItems::boxesGivenTheSameTextsChangeApart() {
-    StringList list;
-    for (const char* text : {"a.wav", "b.wav", "c.wav"})
-        list.Add(text);
-    QComboBox first;
-    QComboBox second;
-    SetComboItems(first, list);
-    SetComboItems(second, list);
-    first.setItemText(0, "renamed");
-    first.insertItem(1, "inserted");
-    QCOMPARE(Items(first), (QStringList{"renamed", "inserted", "b.wav", "c.wav"}));
-    QCOMPARE(Items(second), (QStringList{"a.wav", "b.wav", "c.wav"}));
-    second.removeItem(2);
-    QCOMPARE(Items(second), (QStringList{"a.wav", "b.wav"}));
-    QCOMPARE(Items(first), (QStringList{"renamed", "inserted", "b.wav", "c.wav"}));
-
-    QComboBox third;
-    list.SetString(2, "d.wav");
-    SetComboItems(third, list);
-    SetComboItems(first, list);
-    QCOMPARE(Items(third), (QStringList{"a.wav", "b.wav", "d.wav"}));
-    QCOMPARE(Items(first), (QStringList{"a.wav", "b.wav", "d.wav"}));
-    first.clear();
-    QCOMPARE(Items(third), (QStringList{"a.wav", "b.wav", "d.wav"}));
 }
 
 QTEST_MAIN(tst_ComboItems)
