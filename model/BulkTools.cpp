@@ -94,7 +94,9 @@ void SfzInstrument::SpreadRange(SfzParamDef* def, const std::string& direction) 
     int index = 0;
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next, ++index)
         if (region->IsActive())
-            region->BuildSortKey(low->Column, true, high->Column, true, index, sortList);
+            region->BuildSortKey(low->Column, true, high->Column, true, index, sortList,
+                                 UnsetSortDef(*region, low->Column),
+                                 UnsetSortDef(*region, high->Column));
     sortList.Sort();
     if (sortList.Count() == 0)
         return;

@@ -181,25 +181,8 @@ void SfzInstrument::MarkUsedOpcodes() {
 
 void SfzInstrument::FillGrid(TStringGrid& grid) {
     const int count = CountRegions();
-    const int columns = grid.ColCount();
-    std::vector<SfzParamDef*> shown(columns, nullptr);
-    for (int column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
-        shown[column] = OpcodeCatalogue->FindByColumn(column);
-    std::vector<uint8_t> held; // by def index: the region has a param of it
-    const auto addShown = [&](SfzRegion* region) {
-        held.assign(held.size(), 0);
-        for (const SfzParam* param = region->Params; param != nullptr; param = param->Next) {
-            if (held.size() <= static_cast<size_t>(param->DefIndex))
-                held.resize(param->DefIndex + 1, 0);
-            held[param->DefIndex] = 1;
-        }
-        for (int column = 1; column < columns; ++column) {
-            SfzParamDef* def = shown[column];
-            if (def != nullptr &&
-                (static_cast<size_t>(def->Index) >= held.size() || !held[def->Index]))
-                region->GetOrAddParam(def); // may also create the partner of a later column
-        }
-    };
+    if (count > 0)
+        NoteFill(grid);
     // When every row has its region, the rows are filled in chain order, the order in which
     // the regions lie in memory, rather than row by row at random places; the grid comes out
     // the same.
@@ -214,7 +197,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
             grid.SetRowCount(count + 1);
             grid.SetFixedRows(1);
             for (SfzRegion* region : regions) {
-                addShown(region);
+                region->MarkFilled(Fills);
                 region->FillGridCells(grid);
             }
             return;
@@ -224,9 +207,26 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
         SfzRegion* region = FindRegion(row);
         if (region == nullptr)
             continue;
-        addShown(region);
+        region->MarkFilled(Fills);
         region->FillGridRow(grid);
     }
+}
+
+void SfzInstrument::NoteFill(const TStringGrid& grid) {
+    ++Fills;
+    for (int column = 1; column < grid.ColCount() && OpcodeCatalogue != nullptr; ++column)
+        if (const SfzParamDef* def = OpcodeCatalogue->FindByColumn(column)) {
+            const auto at = static_cast<size_t>(def->Index);
+            if (ShownSince.size() <= at)
+                ShownSince.resize(at + 1, 0);
+            if (ShownSince[at] == 0)
+                ShownSince[at] = Fills;
+        }
+}
+
+bool SfzInstrument::ShowsUnsetValue(const SfzRegion& region, const SfzParamDef& def) const {
+    const auto at = static_cast<size_t>(def.Index);
+    return at < ShownSince.size() && ShownSince[at] != 0 && region.FilledAt() >= ShownSince[at];
 }
 
 SfzParam* SfzInstrument::GetCellParam(int column, int row, bool) {
@@ -244,9 +244,15 @@ void SfzInstrument::DrawCell(TStringGrid& grid, int column, int row) {
         grid.SetCell(0, row, "");
         return;
     }
-    SfzParam* param = region->GetOrAddParamAtColumn(column);
-    if (param == nullptr)
+    SfzParamDef* def = OpcodeCatalogue == nullptr ? nullptr : OpcodeCatalogue->FindByColumn(column);
+    if (def == nullptr)
         return;
+    SfzParam* param = region->FindParam(def);
+    if (param == nullptr) {
+        std::string scratch;
+        grid.SetCell(column, row, UnsetValueText(*def, scratch));
+        return;
+    }
     param->Reparse();
     grid.SetCell(column, row, param->GetValueText());
 }
@@ -298,7 +304,8 @@ std::string InvertSortKey(const std::string& noteKey) {
 }
 
 void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,
-                             bool secondaryAscending, int chainIndex, StringList& sortList) {
+                             bool secondaryAscending, int chainIndex, StringList& sortList,
+                             const SfzParamDef* primaryDef, const SfzParamDef* secondaryDef) {
     std::string primary(8, ' ');
     std::string secondary(8, ' ');
     // A region has at most one param in a column (one param per def, one column per def), so
@@ -314,6 +321,18 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
         if (!secondaryFound)
             secondaryFound = KeyPart(*param, secondaryColumn, secondaryAscending, secondary);
     }
+    const auto unsetPart = [&](const SfzParamDef* def, int column, bool ascending,
+                               std::string& part) {
+        SfzParam unset;
+        unset.DefIndex = def->Index;
+        unset.Owner = this;
+        def->ParseValue("", unset.Cell);
+        KeyPart(unset, column, ascending, part);
+    };
+    if (!primaryFound && primaryDef != nullptr)
+        unsetPart(primaryDef, primaryColumn, primaryAscending, primary);
+    if (!secondaryFound && secondaryDef != nullptr)
+        unsetPart(secondaryDef, secondaryColumn, secondaryAscending, secondary);
     // The chain index as eight upper-case hex digits, offset so that negative numbers would
     // still sort first.
     static const char digits[] = "0123456789ABCDEF";
@@ -321,18 +340,28 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
     uint32_t n = static_cast<uint32_t>(chainIndex) + 0x80000000u;
     for (int i = 7; i >= 0; --i, n >>= 4)
         order[i] = digits[n & 15];
-    SortKey.assign(primary).append(secondary).append(order, sizeof order);
-    PrimarySortKey.assign(primary);
-    sortList.AddObject(SortKey, Holder.get());
+    primary.append(secondary).append(order, sizeof order);
+    sortList.AddObject(primary, Holder.get());
+}
+
+const SfzParamDef* SfzInstrument::UnsetSortDef(const SfzRegion& region, int column) const {
+    if (column <= 0 || OpcodeCatalogue == nullptr)
+        return nullptr;
+    const SfzParamDef* def = OpcodeCatalogue->FindByColumn(column);
+    return def != nullptr && ShowsUnsetValue(region, *def) ? def : nullptr;
 }
 
 void SfzInstrument::SortRegions() {
     SortList.Clear();
     const std::vector<SfzRegion*>& regions = Regions();
-    for (size_t index = 0; index < regions.size(); ++index)
-        if (regions[index]->IsActive())
-            regions[index]->BuildSortKey(SortColumn, SortAscending, SecondSortColumn,
-                                         SecondSortAscending, static_cast<int>(index), SortList);
+    for (size_t index = 0; index < regions.size(); ++index) {
+        SfzRegion* region = regions[index];
+        if (region->IsActive())
+            region->BuildSortKey(SortColumn, SortAscending, SecondSortColumn, SecondSortAscending,
+                                 static_cast<int>(index), SortList,
+                                 UnsetSortDef(*region, SortColumn),
+                                 UnsetSortDef(*region, SecondSortColumn));
+    }
     SortList.Sort();
     for (int i = 0; i < SortList.Count(); ++i)
         SortList.Objects(i)->As<SfzRegion>()->Row = i + 1;

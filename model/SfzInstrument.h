@@ -50,6 +50,8 @@ public:
 
     // Grid support.
     void MarkUsedOpcodes();
+    // Fills the grid's rows. A shown column a region has no value of shows the unset value, and
+    // from then on the region sorts by that column as unset.
     void FillGrid(TStringGrid& grid);
     SfzParam* GetCellParam(int column, int row, bool create);
     void DrawCell(TStringGrid& grid, int column, int row);
@@ -121,6 +123,15 @@ private:
 
     // The keys of a sort; kept empty between sorts, with its storage, for the next one.
     StringList SortList;
+
+    // Grid fills so far that filled rows, and by def index the first of them that showed the
+    // def's column (0 never). A region filled since a column was first shown sorts by it as
+    // unset where it has no value; a region not, before every value.
+    uint32_t Fills = 0;
+    std::vector<uint32_t> ShownSince;
+    void NoteFill(const TStringGrid& grid);
+    bool ShowsUnsetValue(const SfzRegion& region, const SfzParamDef& def) const;
+    const SfzParamDef* UnsetSortDef(const SfzRegion& region, int column) const;
 
     // Sample look-ups by exact name and, once a file is added, by path, kept up to date by the
     // sample operations. The names are the entries' own: a name changed in place is followed by

@@ -88,6 +88,14 @@ void SfzParam::Reparse() {
     def->ParseValue(def->ValueTextView(Cell, scratch), Cell);
 }
 
+std::string_view UnsetValueText(const SfzParamDef& def, std::string& scratch) {
+    if (def.IsRow)
+        return {};
+    ValueCell cell;
+    def.ParseValue("", cell);
+    return def.ValueTextView(cell, scratch);
+}
+
 SfzParam* SfzParamPool::New() {
     // Blocks grow from a few params, for a region of its own, to many, for a document.
     constexpr size_t First = 8;

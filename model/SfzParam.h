@@ -52,6 +52,10 @@ private:
     template <class Store> void Change(Store store, bool clearsPlaceholder);
 };
 
+// The text a param of def shows while unset, as a param added now would show it; "" for kind
+// "row". The text may be held in scratch.
+std::string_view UnsetValueText(const SfzParamDef& def, std::string& scratch);
+
 // Where the params of a document's regions, or of one region outside a document, live: handed
 // out in order from blocks and freed all at once with the pool, so that a param costs no
 // allocation of its own and the params of one region lie side by side.

@@ -25,7 +25,6 @@ void SfzRegion::Init(bool active, UndoJournal* journal) {
     Active = ValueCell();
     CommentIndex = ValueCell();
     SetActive(active);
-    SortKey = std::string(16, ' ');
     Holder = std::make_unique<ObjectHolder>(this);
     Selected = 1;
 }
@@ -215,20 +214,44 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
     grid.SetObject(0, Row, Holder.get());
     grid.ClearRow(Row);
     UpdateLimits();
+    const int columns = grid.ColCount();
+    std::vector<uint8_t> held(static_cast<size_t>(std::max(columns, 1)), 0);
     std::string scratch;
+    const auto show = [&](const SfzParamDef* def, std::string_view text) {
+        grid.SetCell(def->Column, Row, text);
+        held[static_cast<size_t>(def->Column)] = 1;
+        if (def->FixedWidth != 0)
+            return; // the column keeps its width: no text to measure
+        // Columns only grow: to the text's width + 6, 20 more for a list's button, at least 45.
+        grid.WidenColumnToCell(def->Column, Row, def->IsList && !def->IsString ? 26 : 6, 45);
+    };
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
         param->Reparse();
         const SfzParamDef* def = param->Def();
-        if (def->Column < 0)
+        if (def->Column < 0 || def->Column >= columns)
             continue; // not shown: the rest of the row still is
-        const std::string_view text =
-            def->IsRow ? std::string_view() : def->ValueTextView(param->Cell, scratch);
-        grid.SetCell(def->Column, Row, text);
-        if (def->FixedWidth != 0)
-            continue; // the column keeps its width: no text to measure
-        // Columns only grow: to the text's width + 6, 20 more for a list's button, at least 45.
-        grid.WidenColumnToCell(def->Column, Row, def->IsList && !def->IsString ? 26 : 6, 45);
+        show(def, def->IsRow ? std::string_view() : def->ValueTextView(param->Cell, scratch));
     }
+    for (int column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
+        if (!held[static_cast<size_t>(column)])
+            if (const SfzParamDef* def = OpcodeCatalogue->FindByColumn(column))
+                show(def, UnsetValueText(*def, scratch));
+}
+
+void SfzRegion::MarkFilled(uint32_t fill) {
+    LastFill = fill;
+    if (ParamsBeforeFill < 0)
+        ParamsBeforeFill = ParamCount;
+}
+
+void SfzRegion::ParamsInTextOrder(std::vector<const SfzParam*>& params) const {
+    params.clear();
+    for (const SfzParam* param = Params; param != nullptr; param = param->Next)
+        params.push_back(param);
+    if (ParamsBeforeFill < 0 || static_cast<size_t>(ParamsBeforeFill) >= params.size())
+        return;
+    std::sort(params.begin() + ParamsBeforeFill, params.end(),
+              [](const SfzParam* a, const SfzParam* b) { return a->DefIndex < b->DefIndex; });
 }
 
 void SfzRegion::UpdateNoteHit(const int* keys, const int* velocities) {

@@ -57,10 +57,14 @@ public:
     // Stores each range member's partner value as its own limit (creating the partner), and
     // gives a region whose sample loops a "loop_mode" param. Never clamps.
     void UpdateLimits();
-    // Appends this region's row to the grid; Row must equal the grid's row count.
+    // Appends this region's row to the grid; Row must equal the grid's row count. A shown
+    // column the region has no value of shows the unset value.
     void FillGridRow(TStringGrid& grid);
     // Fills this region's row of a grid that already has it, as FillGridRow does.
     void FillGridCells(TStringGrid& grid);
+    // A document's grid fill (numbered from 1) filled the region's row.
+    void MarkFilled(uint32_t fill);
+    uint32_t FilledAt() const { return LastFill; } // 0 before the first fill
     // keys ends with -1; velocities has the same length.
     void UpdateNoteHit(const int* keys, const int* velocities);
     void ClearValues(bool all);
@@ -82,9 +86,16 @@ public:
     // sample name found in samplePaths is written as the path it maps to.
     std::string GetSfzText(const SamplePathMap* samplePaths = nullptr);
 
-    // Sort key of the last sort: primary part, secondary part, then the chain index.
+    // Adds the region to sortList under its sort key: primary part, secondary part, then the
+    // chain index. A part's def, when given, is the column's opcode, that a region without a
+    // value of it sorts as unset; otherwise such a region sorts before every value.
     void BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,
-                      bool secondaryAscending, int chainIndex, StringList& sortList);
+                      bool secondaryAscending, int chainIndex, StringList& sortList,
+                      const SfzParamDef* primaryDef = nullptr,
+                      const SfzParamDef* secondaryDef = nullptr);
+    // The params in the order of the region's text: the params it held at its first grid fill in
+    // list order, then the ones added since in catalogue order, the order of the columns.
+    void ParamsInTextOrder(std::vector<const SfzParam*>& params) const;
 
     ValueCell Active;
     ValueCell CommentIndex;
@@ -95,8 +106,6 @@ public:
     // with its first param.
     SfzParamPool* Pool = nullptr;
     UndoJournal* Journal = nullptr;
-    std::string SortKey;
-    std::string PrimarySortKey;
     SfzParam* LokeyParam = nullptr;
     SfzParam* HikeyParam = nullptr;
     SfzParam* LovelParam = nullptr;
@@ -126,6 +135,8 @@ private:
     std::unique_ptr<SfzParamPool> OwnPool;
     SfzParam* LastParam = nullptr;
     int32_t ParamCount = 0;
+    uint32_t LastFill = 0;
+    int32_t ParamsBeforeFill = -1; // -1 until the first fill
     // The params by def index (null where none), once the list is too long to walk at every
     // look-up (a region or group read with thousands of opcodes); regions as instruments have
     // them walk their list.

@@ -105,7 +105,9 @@ std::string SfzRegion::GetSfzText(const SamplePathMap* samplePaths) {
     const std::string comment = GetComment();
     if (!comment.empty())
         text.CommentLines(Trim(comment));
-    for (SfzParam* p = Params; p; p = p->Next) {
+    std::vector<const SfzParam*> params;
+    ParamsInTextOrder(params);
+    for (const SfzParam* p : params) {
         if (!IsWritten(p))
             continue;
         const std::string* path = nullptr;

@@ -360,7 +360,7 @@ void tst_EditCommands::newRegionIsOneUndoStep() {
     QCOMPARE(document.CountRegions(), 2);
     SfzRegion* added = document.FindRegion(2);
     QCOMPARE(added->Selected, uint8_t{1});
-    QVERIFY(added->FindParam("lokey")); // a value in every column
+    QCOMPARE(Grid().Cells(FindParamDef("lokey")->Column, 2), std::string("0")); // unset shown
     QCOMPARE(Form1->PageControl1->currentWidget(), Form1->RegionTab);
     QCOMPARE(Form1->GroupMarker.Value, 0);
 
@@ -830,8 +830,8 @@ void tst_EditCommands::opcodeMenuAddsColumns() {
     action->trigger();
     QCOMPARE(asked, numbered);
     QCOMPARE(Columns(), before + added);
-    for (const QString& name : added)
-        QCOMPARE(document.FindRegion(1)->FindParam(FromQt(name)) != nullptr, true);
+    Form1->RefreshView(); // the columns stay
+    QCOMPARE(Columns(), before + added);
     QVERIFY(document.Journal.Newest == nullptr); // columns are not journalled
 }
 

@@ -153,11 +153,10 @@ TEST_F(Document, SortKeys) {
     const int column = FindParamDef("transpose")->Column;
     StringList list;
     region->BuildSortKey(column, true, -1, true, 1, list);
-    EXPECT_EQ(region->SortKey, "8000003C        80000001");
-    EXPECT_EQ(region->PrimarySortKey, "8000003C");
+    EXPECT_EQ(list[0], "8000003C        80000001");
     EXPECT_EQ(list.Objects(0), region->Holder.get());
     region->BuildSortKey(column, false, 0, true, 300, list);
-    EXPECT_EQ(region->SortKey, "7FFFFFC3        8000012C");
+    EXPECT_EQ(list[1], "7FFFFFC3        8000012C");
     ValueCell unset;
     unset.Value = -1;
     EXPECT_EQ(FindParamDef("transpose")->SortKeyText(unset, true), "7FFFFFFF");
@@ -193,7 +192,9 @@ TEST_F(Document, SampleColumnSortsByNoteKey) {
     EXPECT_EQ(doc.FindRegion(2), c4);
     EXPECT_EQ(doc.FindRegion(3), sharp);
     EXPECT_EQ(doc.FindRegion(4), unknown);
-    EXPECT_EQ(low->PrimarySortKey, "Piano_033");
+    StringList keys;
+    low->BuildSortKey(doc.SortColumn, true, -1, true, 0, keys);
+    EXPECT_EQ(keys[0], "Piano_033        80000000");
     doc.SortAscending = 0;
     doc.SortRegions();
     EXPECT_EQ(doc.FindRegion(1), sharp);
@@ -353,7 +354,7 @@ TEST_F(Document, UsedOpcodesBecomeColumnsWithTheirPartners) {
         EXPECT_EQ(def->Column, -99);
 }
 
-TEST_F(Document, FillGridGivesEveryRegionEveryShownOpcode) {
+TEST_F(Document, FillGridShowsUnsetValuesWithoutAddingParams) {
     SfzRegion* a = Add("volume", "1");
     SfzRegion* b = Add("pan", "5");
     Refresh();
@@ -364,8 +365,68 @@ TEST_F(Document, FillGridGivesEveryRegionEveryShownOpcode) {
     EXPECT_EQ(grid.Cells(pan, 1), "0");
     EXPECT_EQ(grid.Cells(volume, 2), "0");
     EXPECT_EQ(grid.Objects(0, 2), b->Holder.get());
-    EXPECT_NE(a->FindParam("pan"), nullptr);
-    EXPECT_NE(b->FindParam("volume"), nullptr);
+    EXPECT_EQ(a->FindParam("pan"), nullptr);
+    EXPECT_EQ(b->FindParam("volume"), nullptr);
+    // The same columns after the next refresh, a partner shown with its pair included.
+    Add("lokey", "5");
+    Refresh();
+    std::vector<std::string> columns;
+    for (int col = 1; col < grid.ColCount(); ++col)
+        columns.push_back(grid.Cells(col, 0));
+    EXPECT_EQ(FindParamDef("hikey")->Used, 1);
+    Refresh();
+    for (int col = 1; col < grid.ColCount(); ++col)
+        EXPECT_EQ(grid.Cells(col, 0), columns.at(col - 1));
+    EXPECT_EQ(static_cast<size_t>(grid.ColCount()), columns.size() + 1);
+    doc.DrawRow(grid, 1);
+    EXPECT_EQ(grid.Cells(FindParamDef("pan")->Column, 1), "0");
+    EXPECT_EQ(a->FindParam("pan"), nullptr);
+}
+
+// A region without a value in the sort column sorts as the unset value the grid shows it with,
+// once a fill has shown it so; before that, and when added since, it sorts first.
+TEST_F(Document, RegionsWithoutAValueSortAsUnsetOnceFilled) {
+    SfzRegion* high = Add("volume", "3");
+    SfzRegion* none = Add("sample", "a.wav");
+    SfzRegion* low = Add("volume", "-6");
+    doc.MarkUsedOpcodes();
+    grid.SetColCount(1);
+    OpcodeCatalogue->AddGridColumns(grid, false);
+    doc.SortColumn = FindParamDef("volume")->Column;
+    for (const bool ascending : {true, false}) {
+        doc.SortAscending = ascending;
+        doc.SortRegions();
+        EXPECT_EQ(doc.FindRegion(1), none) << ascending;
+    }
+    Refresh();
+    SfzRegion* added = Add("sample", "b.wav");
+    for (const auto& [ascending, order] :
+         {std::tuple{true, std::vector<SfzRegion*>{added, low, none, high}},
+          std::tuple{false, std::vector<SfzRegion*>{added, high, none, low}}}) {
+        doc.SortAscending = ascending;
+        doc.SortRegions();
+        for (size_t row = 1; row <= order.size(); ++row)
+            EXPECT_EQ(doc.FindRegion(static_cast<int>(row)), order[row - 1]) << ascending << row;
+    }
+    Refresh();
+    doc.SortAscending = true;
+    doc.SortRegions();
+    EXPECT_EQ(doc.FindRegion(1), low);
+    EXPECT_EQ(doc.FindRegion(4), high);
+}
+
+// Values given after the grid showed a region come in the order of the columns in its text,
+// after the values it had, whatever order they were given in.
+TEST_F(Document, RegionTextListsLaterValuesInColumnOrder) {
+    SfzRegion* shown = Add("pan", "1");
+    shown->SetOpcode("volume", "1");
+    shown->SetOpcode("lokey", "1");
+    SfzRegion* region = Add("sample", "a.wav");
+    region->SetOpcode("pan", "2");
+    Refresh();
+    region->SetOpcode("volume", "-3");
+    region->SetOpcode("lokey", "4");
+    EXPECT_EQ(region->GetSfzText(), "\n<region>\nsample=a.wav\npan=2\nlokey=4\nvolume=-3\n");
 }
 
 // The fill gives the grid that filling row after row gives, whatever order the rows have

@@ -154,7 +154,6 @@ TEST_F(Regions, RegionCreationIsJournalled) {
     EXPECT_FALSE(region.IsActive());
     SfzRegion inactive(false, &journal);
     EXPECT_FALSE(inactive.IsActive());
-    EXPECT_EQ(inactive.SortKey, std::string(16, ' '));
     EXPECT_EQ(inactive.Selected, 1);
     EXPECT_EQ(inactive.Holder->As<SfzRegion>(), &inactive);
 }
