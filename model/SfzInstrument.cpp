@@ -115,7 +115,7 @@ void SfzInstrument::GetKeywords(StringList& list) {
         if (!region->IsActive())
             continue;
         if (const SfzParam* keyword = region->FindParam("keyword"))
-            list.AddObject(keyword->GetValueText(), region->Holder.get());
+            list.AddObject(keyword->GetValueText(), &region->Holder);
     }
 }
 
@@ -341,7 +341,7 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
     for (int i = 7; i >= 0; --i, n >>= 4)
         order[i] = digits[n & 15];
     primary.append(secondary).append(order, sizeof order);
-    sortList.AddObject(primary, Holder.get());
+    sortList.AddObject(primary, &Holder);
 }
 
 const SfzParamDef* SfzInstrument::UnsetSortDef(const SfzRegion& region, int column) const {

@@ -25,7 +25,6 @@ void SfzRegion::Init(bool active, UndoJournal* journal) {
     Active = ValueCell();
     CommentIndex = ValueCell();
     SetActive(active);
-    Holder = std::make_unique<ObjectHolder>(this);
     Selected = 1;
 }
 
@@ -211,7 +210,7 @@ void SfzRegion::FillGridRow(TStringGrid& grid) {
 }
 
 void SfzRegion::FillGridCells(TStringGrid& grid) {
-    grid.SetObject(0, Row, Holder.get());
+    grid.SetObject(0, Row, &Holder);
     grid.ClearRow(Row);
     UpdateLimits();
     const int columns = grid.ColCount();

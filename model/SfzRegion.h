@@ -99,8 +99,7 @@ public:
 
     ValueCell Active;
     ValueCell CommentIndex;
-    StringList CommentHistory; // entry 0 "" is added with the first comment
-    int32_t Row = 0;
+    StringList CommentHistory;  // entry 0 "" is added with the first comment
     SfzParam* Params = nullptr; // the list, held in Pool
     // Where the params live: the document's pool, or, left null, one of the region's own made
     // with its first param.
@@ -110,20 +109,21 @@ public:
     SfzParam* HikeyParam = nullptr;
     SfzParam* LovelParam = nullptr;
     SfzParam* HivelParam = nullptr;
-    uint8_t Selected = 1; // see SfzInstrument::SelectionChanged
-    uint8_t NoteHit = 0;
-    uint8_t NoteHitDrawn = 0;
-    uint8_t Placeholder = 0;
-    uint8_t SuspendLimits = 0;
-    uint8_t Reading = 0;
+    int32_t Row = 0;
     int32_t SampleIndex = 0;
     int32_t LoopStartLevel = 0;
     int32_t LoopEndLevel = 0;
     int32_t LoopStartOffset = 0;
     int32_t LoopEndOffset = 0;
     int32_t SampleLength = 0;
+    uint8_t Selected = 1; // see SfzInstrument::SelectionChanged
+    uint8_t NoteHit = 0;
+    uint8_t NoteHitDrawn = 0;
+    uint8_t Placeholder = 0;
+    uint8_t SuspendLimits = 0;
+    uint8_t Reading = 0;
     uint8_t Loops = 0;
-    std::unique_ptr<ObjectHolder> Holder;
+    ObjectHolder Holder{this};
     SfzRegion* Next = nullptr; // owned
 
 private:
@@ -132,11 +132,11 @@ private:
     void Append(SfzParam* param);
     void Index(SfzParam* param); // into LongListIndex
 
+    int32_t ParamCount = 0;
+    int32_t ParamsBeforeFill = -1; // -1 until the first fill
+    uint32_t LastFill = 0;
     std::unique_ptr<SfzParamPool> OwnPool;
     SfzParam* LastParam = nullptr;
-    int32_t ParamCount = 0;
-    uint32_t LastFill = 0;
-    int32_t ParamsBeforeFill = -1; // -1 until the first fill
     // The params by def index (null where none), once the list is too long to walk at every
     // look-up (a region or group read with thousands of opcodes); regions as instruments have
     // them walk their list.

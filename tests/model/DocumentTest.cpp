@@ -154,7 +154,7 @@ TEST_F(Document, SortKeys) {
     StringList list;
     region->BuildSortKey(column, true, -1, true, 1, list);
     EXPECT_EQ(list[0], "8000003C        80000001");
-    EXPECT_EQ(list.Objects(0), region->Holder.get());
+    EXPECT_EQ(list.Objects(0), &region->Holder);
     region->BuildSortKey(column, false, 0, true, 300, list);
     EXPECT_EQ(list[1], "7FFFFFC3        8000012C");
     ValueCell unset;
@@ -285,7 +285,7 @@ TEST_F(Document, Keywords) {
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list[0], "pad");
     EXPECT_EQ(list[1], "");
-    EXPECT_EQ(list.Objects(1), empty->Holder.get());
+    EXPECT_EQ(list.Objects(1), &empty->Holder);
 }
 
 TEST_F(Document, Selection) {
@@ -364,7 +364,7 @@ TEST_F(Document, FillGridShowsUnsetValuesWithoutAddingParams) {
     EXPECT_EQ(grid.Cells(volume, 1), "1");
     EXPECT_EQ(grid.Cells(pan, 1), "0");
     EXPECT_EQ(grid.Cells(volume, 2), "0");
-    EXPECT_EQ(grid.Objects(0, 2), b->Holder.get());
+    EXPECT_EQ(grid.Objects(0, 2), &b->Holder);
     EXPECT_EQ(a->FindParam("pan"), nullptr);
     EXPECT_EQ(b->FindParam("volume"), nullptr);
     // The same columns after the next refresh, a partner shown with its pair included.

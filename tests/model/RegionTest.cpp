@@ -155,7 +155,7 @@ TEST_F(Regions, RegionCreationIsJournalled) {
     SfzRegion inactive(false, &journal);
     EXPECT_FALSE(inactive.IsActive());
     EXPECT_EQ(inactive.Selected, 1);
-    EXPECT_EQ(inactive.Holder->As<SfzRegion>(), &inactive);
+    EXPECT_EQ(inactive.Holder.As<SfzRegion>(), &inactive);
 }
 
 TEST_F(Regions, FindParamAddsADefButNoParam) {
@@ -391,7 +391,7 @@ TEST_F(Regions, GridColumnsAndRows) {
     region.Row = 1;
     region.FillGridRow(grid);
     ASSERT_EQ(grid.RowCount(), 2);
-    EXPECT_EQ(grid.Objects(0, 1), region.Holder.get());
+    EXPECT_EQ(grid.Objects(0, 1), &region.Holder);
     EXPECT_EQ(grid.Cells(4, 1), "-12.500");
     EXPECT_EQ(grid.Cells(1, 1), "a_long_sample_name.wav");
     EXPECT_EQ(grid.Cells(2, 1), "c-1");
