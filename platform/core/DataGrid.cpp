@@ -96,9 +96,12 @@ std::uint32_t* TStringGrid::IdAt(int col, int row, bool create) {
         for (int k = cells.Length; k < std::min(col + 1, kept); ++k)
             if (cells.Ids[k] != 0)
                 cells.Ids[k] |= Stale;
-        const int objects = static_cast<int>(cells.Objects.size());
-        for (int k = cells.Length; k < std::min(col + 1, objects); ++k)
-            cells.Objects[k] = nullptr;
+        if (cells.Length == 0)
+            cells.FirstObject = nullptr;
+        const int objects = static_cast<int>(cells.MoreObjects.size()) + 1;
+        if (objects > 1)
+            for (int k = std::max(cells.Length, 1); k < std::min(col + 1, objects); ++k)
+                cells.MoreObjects[k - 1] = nullptr;
         cells.Length = col + 1;
     }
     return &cells.Ids[col];
@@ -245,20 +248,24 @@ void TStringGrid::SetCell(int col, int row, std::string_view text) {
 ObjectHolder* TStringGrid::Objects(int col, int row) const {
     if (!Inside(col, row) || col >= Rows[row].Length)
         return nullptr;
-    const std::vector<ObjectHolder*>& objects = Rows[row].Objects;
-    return col < static_cast<int>(objects.size()) ? objects[col] : nullptr;
+    if (col == 0)
+        return Rows[row].FirstObject;
+    const std::vector<ObjectHolder*>& objects = Rows[row].MoreObjects;
+    return col <= static_cast<int>(objects.size()) ? objects[col - 1] : nullptr;
 }
 
 void TStringGrid::SetObject(int col, int row, ObjectHolder* object) {
     if (!Inside(col, row))
         return;
     if (IdAt(col, row, object != nullptr)) {
-        std::vector<ObjectHolder*>& objects = Rows[row].Objects;
-        if (col < static_cast<int>(objects.size()))
-            objects[col] = object;
+        std::vector<ObjectHolder*>& objects = Rows[row].MoreObjects;
+        if (col == 0)
+            Rows[row].FirstObject = object;
+        else if (col <= static_cast<int>(objects.size()))
+            objects[col - 1] = object;
         else if (object != nullptr) {
-            objects.resize(col + 1, nullptr);
-            objects[col] = object;
+            objects.resize(col, nullptr);
+            objects[col - 1] = object;
         }
     }
     CellTold(col, row);

@@ -204,11 +204,13 @@ private:
     // are "". Numbers past Length are left from an earlier fill, marked Stale, and so are those
     // of a cleared row: such a cell reads "", and a text given to it that equals its old one
     // takes its number without a look-up. Rows beyond RowTotal have no cells and keep their
-    // storage. Objects go as far as one was set.
+    // storage. The first column's object is held in the row (grids put one there, if any);
+    // the other objects go as far as one was set.
     static constexpr std::uint32_t Stale = 0x80000000u;
     struct RowCells {
         std::vector<std::uint32_t> Ids;
-        std::vector<ObjectHolder*> Objects;
+        ObjectHolder* FirstObject = nullptr;
+        std::vector<ObjectHolder*> MoreObjects; // from column 1 on
         int Length = 0;
     };
     std::vector<RowCells> Rows;
