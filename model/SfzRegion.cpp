@@ -7,6 +7,22 @@
 
 #include <algorithm>
 
+const std::string& CommentList::operator[](int index) const {
+    static const std::string none;
+    return List ? (*List)[index] : none;
+}
+
+int CommentList::Add(const std::string& text) {
+    if (!List)
+        List = std::make_unique<StringList>();
+    return List->Add(text);
+}
+
+void CommentList::SetString(int index, const std::string& text) {
+    if (List)
+        List->SetString(index, text);
+}
+
 SfzRegion::SfzRegion() {
     Init(true, nullptr);
 }

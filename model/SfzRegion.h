@@ -20,6 +20,18 @@ struct UndoJournal;
 // Sample names and the full paths of their files.
 using SamplePathMap = std::unordered_map<std::string, std::string>;
 
+// The comments a region was given, kept for undo and held from the first on; entry 0 is "".
+class CommentList {
+public:
+    const std::string& operator[](int index) const; // "" outside the list
+    int Count() const { return List ? List->Count() : 0; }
+    int Add(const std::string& text);
+    void SetString(int index, const std::string& text);
+
+private:
+    std::unique_ptr<StringList> List;
+};
+
 // One region of an instrument; also the document's inactive head region, the reader's group
 // template and the scratch region of grouping and conversion. A region owns its params, and the
 // rest of the chain after it.
@@ -99,7 +111,7 @@ public:
 
     ValueCell Active;
     ValueCell CommentIndex;
-    StringList CommentHistory;  // entry 0 "" is added with the first comment
+    CommentList CommentHistory; // entry 0 "" is added with the first comment
     SfzParam* Params = nullptr; // the list, held in Pool
     // Where the params live: the document's pool, or, left null, one of the region's own made
     // with its first param.
