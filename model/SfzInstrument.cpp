@@ -183,6 +183,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
     const int count = CountRegions();
     if (count > 0)
         NoteFill(grid);
+    ShownColumns columns(grid);
     // When every row has its region, the rows are filled in chain order, the order in which
     // the regions lie in memory, rather than row by row at random places; the grid comes out
     // the same.
@@ -198,7 +199,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
             grid.SetFixedRows(1);
             for (SfzRegion* region : regions) {
                 region->MarkFilled(Fills);
-                region->FillGridCells(grid);
+                region->FillGridCells(grid, &columns);
             }
             return;
         }
@@ -208,7 +209,7 @@ void SfzInstrument::FillGrid(TStringGrid& grid) {
         if (region == nullptr)
             continue;
         region->MarkFilled(Fills);
-        region->FillGridRow(grid);
+        region->FillGridRow(grid, &columns);
     }
 }
 

@@ -219,18 +219,37 @@ void SfzRegion::FinishReading() {
     UpdateLimits();
 }
 
-void SfzRegion::FillGridRow(TStringGrid& grid) {
-    grid.SetRowCount(grid.RowCount() + 1);
-    grid.SetFixedRows(1);
-    FillGridCells(grid);
+ShownColumns::ShownColumns(const TStringGrid& grid) {
+    const auto columns = static_cast<size_t>(std::max(grid.ColCount(), 1));
+    Defs.assign(columns, nullptr);
+    UnsetTexts.resize(columns);
+    Held.assign(columns, 0);
+    std::string scratch;
+    for (size_t column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
+        if (const SfzParamDef* def = OpcodeCatalogue->FindByColumn(static_cast<int>(column))) {
+            Defs[column] = def;
+            UnsetTexts[column] = UnsetValueText(*def, scratch);
+        }
 }
 
-void SfzRegion::FillGridCells(TStringGrid& grid) {
+void SfzRegion::FillGridRow(TStringGrid& grid, ShownColumns* columns) {
+    grid.SetRowCount(grid.RowCount() + 1);
+    grid.SetFixedRows(1);
+    FillGridCells(grid, columns);
+}
+
+void SfzRegion::FillGridCells(TStringGrid& grid, ShownColumns* columns) {
+    if (columns == nullptr) {
+        ShownColumns own(grid);
+        FillGridCells(grid, &own);
+        return;
+    }
     grid.SetObject(0, Row, &Holder);
     grid.ClearRow(Row);
     UpdateLimits();
-    const int columns = grid.ColCount();
-    std::vector<uint8_t> held(static_cast<size_t>(std::max(columns, 1)), 0);
+    std::vector<uint8_t>& held = columns->Held;
+    std::fill(held.begin(), held.end(), 0);
+    const int count = static_cast<int>(held.size());
     std::string scratch;
     const auto show = [&](const SfzParamDef* def, std::string_view text) {
         grid.SetCell(def->Column, Row, text);
@@ -243,14 +262,14 @@ void SfzRegion::FillGridCells(TStringGrid& grid) {
     for (SfzParam* param = Params; param != nullptr; param = param->Next) {
         param->Reparse();
         const SfzParamDef* def = param->Def();
-        if (def->Column < 0 || def->Column >= columns)
+        if (def->Column < 0 || def->Column >= count)
             continue; // not shown: the rest of the row still is
         show(def, def->IsRow ? std::string_view() : def->ValueTextView(param->Cell, scratch));
     }
-    for (int column = 1; column < columns && OpcodeCatalogue != nullptr; ++column)
+    for (int column = 1; column < count; ++column)
         if (!held[static_cast<size_t>(column)])
-            if (const SfzParamDef* def = OpcodeCatalogue->FindByColumn(column))
-                show(def, UnsetValueText(*def, scratch));
+            if (const SfzParamDef* def = columns->Defs[static_cast<size_t>(column)])
+                show(def, columns->UnsetTexts[static_cast<size_t>(column)]);
 }
 
 void SfzRegion::MarkFilled(uint32_t fill) {

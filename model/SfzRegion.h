@@ -32,6 +32,14 @@ private:
     std::unique_ptr<StringList> List;
 };
 
+// A grid's columns as a fill shows them: the def of each and the text of its unset value.
+struct ShownColumns {
+    explicit ShownColumns(const TStringGrid& grid);
+    std::vector<const SfzParamDef*> Defs; // by column; null where none sits
+    std::vector<std::string> UnsetTexts;  // by column
+    std::vector<uint8_t> Held;            // by column: the row being filled has a value there
+};
+
 // One region of an instrument; also the document's inactive head region, the reader's group
 // template and the scratch region of grouping and conversion. A region owns its params, and the
 // rest of the chain after it.
@@ -71,9 +79,10 @@ public:
     void UpdateLimits();
     // Appends this region's row to the grid; Row must equal the grid's row count. A shown
     // column the region has no value of shows the unset value.
-    void FillGridRow(TStringGrid& grid);
-    // Fills this region's row of a grid that already has it, as FillGridRow does.
-    void FillGridCells(TStringGrid& grid);
+    void FillGridRow(TStringGrid& grid, ShownColumns* columns = nullptr);
+    // Fills this region's row of a grid that already has it, as FillGridRow does. The columns,
+    // when given, are the grid's, kept for the rows of one fill.
+    void FillGridCells(TStringGrid& grid, ShownColumns* columns = nullptr);
     // A document's grid fill (numbered from 1) filled the region's row.
     void MarkFilled(uint32_t fill);
     uint32_t FilledAt() const { return LastFill; } // 0 before the first fill
@@ -94,13 +103,13 @@ public:
     // group whose block was written last (0 no groups, below 0 none written yet), groupIds the
     // group of each value in list order (0 in the region itself), read unless lastGroup is 0.
     void Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* groupIds);
-    // The region as self-contained clipboard text with its comment, values in list order. A
+    // The region as self-contained clipboard text with its comment, values in text order. A
     // sample name found in samplePaths is written as the path it maps to.
     std::string GetSfzText(const SamplePathMap* samplePaths = nullptr);
 
     // Adds the region to sortList under its sort key: primary part, secondary part, then the
-    // chain index. A part's def, when given, is the column's opcode, that a region without a
-    // value of it sorts as unset; otherwise such a region sorts before every value.
+    // chain index. Without a value in a part's column, the region sorts as that column's unset
+    // value when the column's def is given, and before every value when not.
     void BuildSortKey(int primaryColumn, bool primaryAscending, int secondaryColumn,
                       bool secondaryAscending, int chainIndex, StringList& sortList,
                       const SfzParamDef* primaryDef = nullptr,
