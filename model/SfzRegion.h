@@ -14,6 +14,7 @@
 #include <vector>
 
 class SfzTextBuilder;
+struct SfzWrittenValue;
 class TStringGrid;
 struct UndoJournal;
 
@@ -99,10 +100,11 @@ public:
     void BeginReading() { Reading = 1; }
     void FinishReading();
 
-    // Writing: the region with its group block, values in catalogue order; lastGroup is the
-    // group whose block was written last (0 no groups, below 0 none written yet), groupIds the
-    // group of each value in list order (0 in the region itself), read unless lastGroup is 0.
-    void Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* groupIds);
+    // Writing: the region with its group block and its values, given in catalogue order with
+    // their groups (read unless lastGroup is 0); lastGroup is the group whose block was written
+    // last (0 no groups, below 0 none written yet).
+    void Write(SfzTextBuilder& file, int32_t* lastGroup, const SfzWrittenValue* values,
+               size_t count);
     // The region as self-contained clipboard text with its comment, values in text order. A
     // sample name found in samplePaths is written as the path it maps to.
     std::string GetSfzText(const SamplePathMap* samplePaths = nullptr);

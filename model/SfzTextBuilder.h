@@ -1,11 +1,18 @@
 #pragma once
 
+#include "model/ValueCell.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-class SfzParam;
+// One value of a region as a file writes it: its def, its cell and its group id (0 in the
+// region itself).
+struct SfzWrittenValue {
+    int32_t DefIndex;
+    int32_t Group;
+    ValueCell Cell;
+};
 
 // Builds SFZ text line by line. Files end their lines with CR LF, the clipboard with a bare line
 // feed.
@@ -27,13 +34,6 @@ public:
     void CommentLines(std::string_view comment);
 
     std::string Text;
-    // Scratch of SfzRegion::Write: a region's params in writing order with their groups,
-    // storage reused.
-    struct PlacedParam {
-        SfzParam* Param;
-        int32_t Group;
-    };
-    std::vector<PlacedParam> ParamOrder;
 
 private:
     bool CrLf;

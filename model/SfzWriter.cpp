@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -19,29 +20,22 @@ constexpr int32_t NewParamGroup = -999999;
 // The last group after an empty block that stands for no group at all.
 constexpr int32_t EmptyGroup = INT32_MAX;
 
-bool IsWritten(const SfzParam* p) {
-    return !CellIsDefault(p->Cell) && !p->Def()->IsRow;
-}
-
-// The region's params in catalogue order (a region holds one param per def), each with its
-// group id (0 for all when there are none).
-void InCatalogueOrder(SfzRegion* region, const int32_t* groupIds,
-                      std::vector<SfzTextBuilder::PlacedParam>& params) {
-    params.clear();
-    size_t k = 0;
-    for (SfzParam* p = region->Params; p; p = p->Next, ++k)
-        params.push_back({p, groupIds ? groupIds[k] : 0});
-    std::sort(params.begin(), params.end(),
-              [](const auto& a, const auto& b) { return a.Param->DefIndex < b.Param->DefIndex; });
+bool IsWritten(const SfzParamDef* def, const ValueCell& cell) {
+    return !CellIsDefault(cell) && !def->IsRow;
 }
 
 // The line of a written value, as SfzParam::GetLine gives it, made in place.
-void WriteValueLine(SfzTextBuilder& file, const SfzParam* p) {
-    const SfzParamDef* def = p->Def();
+void WriteValueLine(SfzTextBuilder& file, const SfzParamDef* def, const ValueCell& cell) {
     file.Text += def->Name;
     file.Text += '=';
-    def->AppendValueText(p->Cell, file.Text);
+    def->AppendValueText(cell, file.Text);
     file.EndLine();
+}
+
+bool IsSeparatelyWritten(const SfzWrittenValue& v, int32_t entry) {
+    if (v.Group == 0 || v.Group == entry)
+        return false;
+    return IsWritten(DefByIndex(v.DefIndex), v.Cell);
 }
 
 void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
@@ -53,30 +47,29 @@ void StartGroupBlock(SfzTextBuilder& file, int32_t entryGroup) {
 
 } // namespace
 
-void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* groupIds) {
+void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup, const SfzWrittenValue* values,
+                      size_t count) {
     const int32_t entry = *lastGroup;
     int32_t w = entry;
-    std::vector<SfzTextBuilder::PlacedParam>& params = file.ParamOrder;
-    InCatalogueOrder(this, entry != 0 ? groupIds : nullptr, params);
+    const SfzWrittenValue* const end = values + count;
     if (entry != 0) {
         bool started = false;
-        for (const auto& [p, g] : params) {
-            if (!IsWritten(p) || g == 0 || g == entry)
+        for (const SfzWrittenValue* v = values; v != end; ++v) {
+            if (!IsSeparatelyWritten(*v, entry))
                 continue;
-            if (g != w) {
+            if (v->Group != w) {
                 StartGroupBlock(file, entry);
                 started = true;
             }
-            w = g;
-            WriteValueLine(file, p);
+            w = v->Group;
+            WriteValueLine(file, DefByIndex(v->DefIndex), v->Cell);
         }
         // After a block, a region of another group whose grouped values are all at their
         // default must not take on that block's values: it gets a block of its own, empty.
         if (entry > 0 && !started) {
             int32_t own = 0;
-            for (const auto& placed : params)
-                if (placed.Group != 0 && own == 0)
-                    own = placed.Group;
+            for (const SfzWrittenValue* v = values; v != end && own == 0; ++v)
+                own = v->Group;
             if (own != entry && !(own == 0 && entry == EmptyGroup)) {
                 StartGroupBlock(file, entry);
                 w = own != 0 ? own : EmptyGroup;
@@ -92,9 +85,13 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup, const int32_t* g
         if (!comment.empty())
             file.CommentLines(Trim(comment));
     }
-    for (const auto& [p, g] : params)
-        if (IsWritten(p) && (g == 0 || entry == 0))
-            WriteValueLine(file, p);
+    for (const SfzWrittenValue* v = values; v != end; ++v) {
+        if (v->Group != 0 && entry != 0)
+            continue;
+        const SfzParamDef* def = DefByIndex(v->DefIndex);
+        if (IsWritten(def, v->Cell))
+            WriteValueLine(file, def, v->Cell);
+    }
     *lastGroup = w;
 }
 
@@ -108,7 +105,7 @@ std::string SfzRegion::GetSfzText(const SamplePathMap* samplePaths) {
     std::vector<const SfzParam*> params;
     ParamsInTextOrder(params);
     for (const SfzParam* p : params) {
-        if (!IsWritten(p))
+        if (!IsWritten(p->Def(), p->Cell))
             continue;
         const std::string* path = nullptr;
         if (samplePaths && p->Def()->IsSample)
@@ -158,16 +155,25 @@ bool SameCell(const ValueCell& a, const ValueCell& b) {
     return a.Value == b.Value && (a.Flags & 3) == (b.Flags & 3);
 }
 
-// The values of the rows, visited in row order, gathered a batch of rows at a time: the lists of
-// a batch are walked side by side, so that their cache misses overlap rather than come one after
-// another. A batch's values stay in the cache for the work on its rows.
+// Asks the cache for what writing a row reads beyond its values: the region's comment index
+// and the pooled texts its values show (sample names mostly), which lie anywhere.
+void PrefetchRow(const SfzRegion* region, std::span<const SfzWrittenValue> values) {
+    __builtin_prefetch(&region->CommentIndex);
+    for (const SfzWrittenValue& v : values)
+        DefByIndex(v.DefIndex)->PrefetchValueText(v.Cell);
+}
+
+// The values of the rows in catalogue order, visited in row order, gathered a batch of rows at
+// a time: the lists of a batch are walked side by side, so that their cache misses overlap
+// rather than come one after another. A batch's values stay in the cache for the work on its
+// rows. A region holds one param per def, so its values are ordered by def.
 class RowValues {
 public:
     // Texts: the pass reads the pooled texts of the values too (writing does).
     RowValues(const std::vector<SfzRegion*>& rows, bool texts) : Rows(rows), Texts(texts) {}
 
-    // The values of row n in list order; rows are asked for in order.
-    const std::vector<SfzParam*>& Of(size_t n) {
+    // The values of row n, group ids 0; rows are asked for in order.
+    std::span<SfzWrittenValue> Of(size_t n) {
         if (n < First || n >= First + Batch)
             Gather(n);
         return Lists[n - First];
@@ -189,22 +195,51 @@ private:
         for (bool more = true; more;) {
             more = false;
             for (size_t j = 0; j < count; ++j)
-                if (SfzParam* p = cursor[j]) {
-                    Lists[j].push_back(p);
+                if (const SfzParam* p = cursor[j]) {
+                    Lists[j].push_back({p->DefIndex, 0, p->Cell});
                     cursor[j] = p->Next;
                     more = true;
                 }
         }
-        // The pooled texts the batch shows (sample names mostly) lie anywhere: fetch them too.
-        for (size_t j = 0; j < count && Texts; ++j)
-            for (const SfzParam* p : Lists[j])
-                p->Def()->PrefetchValueText(p->Cell);
+        for (size_t j = 0; j < count; ++j) {
+            std::sort(Lists[j].begin(), Lists[j].end(),
+                      [](const auto& a, const auto& b) { return a.DefIndex < b.DefIndex; });
+            if (Texts)
+                PrefetchRow(Rows[first + j], Lists[j]);
+        }
     }
 
     const std::vector<SfzRegion*>& Rows;
     bool Texts;
-    std::vector<SfzParam*> Lists[Batch];
+    std::vector<SfzWrittenValue> Lists[Batch];
     size_t First = SIZE_MAX;
+};
+
+// The values of every row, one row's run after another, gathered in one walk over the lists:
+// a second pass reads them in order rather than walking the lists again.
+class RowTable {
+public:
+    explicit RowTable(const std::vector<SfzRegion*>& rows) {
+        RowValues values(rows, false);
+        constexpr size_t SampleRows = 64;
+        Ends.reserve(rows.size());
+        for (size_t n = 0; n < rows.size(); ++n) {
+            if (n == SampleRows)
+                Values.reserve(Values.size() / SampleRows * rows.size() * 9 / 8);
+            const std::span<const SfzWrittenValue> row = values.Of(n);
+            Values.insert(Values.end(), row.begin(), row.end());
+            Ends.push_back(Values.size());
+        }
+    }
+
+    std::span<SfzWrittenValue> Row(size_t n) {
+        const size_t start = n == 0 ? 0 : Ends[n - 1];
+        return {Values.data() + start, Ends[n] - start};
+    }
+
+private:
+    std::vector<SfzWrittenValue> Values;
+    std::vector<size_t> Ends;
 };
 
 // The regions in row order and one slot per opcode, made when the opcode is first met. A region
@@ -212,13 +247,12 @@ private:
 // not met yet, which is what a slot holds before its first use.
 class Grouping {
 public:
-    Grouping(const std::vector<SfzRegion*>& rows, int mode) : Rows(rows), Mode(mode) {}
+    explicit Grouping(int mode) : Mode(mode) {}
 
-    // Pass 1 over every region; then AssignRow for each row in order.
-    void ObserveAll() {
-        RowValues values(Rows, false);
-        for (size_t i = 1; i <= Rows.size(); ++i)
-            Observe(i, values.Of(i - 1));
+    // Pass 1 over every row; then AssignRow for each row in order.
+    void ObserveAll(RowTable& table, size_t rows) {
+        for (size_t i = 1; i <= rows; ++i)
+            Observe(i, table.Row(i - 1));
         for (GroupSlot& s : Slots) {
             s.Text = s.DefaultText;
             s.HasCell = false;
@@ -226,57 +260,60 @@ public:
         }
     }
 
-    // Pass 2 for row i (1-based), whose values are given: the group ids of the values, in
-    // their order, which are final then.
-    void AssignRow(size_t i, const std::vector<SfzParam*>& values, std::vector<int32_t>& ids) {
-        Assign(i, values, ids);
-    }
+    // Pass 2 for row i (1-based): sets the group ids of its values, which are final then.
+    void AssignRow(size_t i, std::span<SfzWrittenValue> values) { Assign(i, values); }
 
 private:
-    uint32_t SlotOf(const SfzParam* p) {
-        const size_t def = static_cast<size_t>(p->DefIndex);
+    uint32_t SlotOf(const SfzWrittenValue& v) {
+        const size_t def = static_cast<size_t>(v.DefIndex);
         if (def >= SlotOfDef.size())
             SlotOfDef.resize(def + 1, NoSlot);
         if (SlotOfDef[def] == NoSlot) {
             SlotOfDef[def] = static_cast<uint32_t>(Slots.size());
             GroupSlot& s = Slots.emplace_back();
-            s.DefaultText = DefaultTextOf(p->Def());
+            s.DefaultText = DefaultTextOf(DefByIndex(v.DefIndex));
             s.Text = s.DefaultText;
         }
         return SlotOfDef[def];
     }
 
+    // The value's text, as SfzParam::GetValueText gives it.
+    static std::string ValueText(const SfzWrittenValue& v) {
+        const SfzParamDef* def = DefByIndex(v.DefIndex);
+        return def->IsRow ? std::string() : def->ValueToText(v.Cell);
+    }
+
     // Whether the value shows the slot's text; text receives the value's text when it had to be
     // made.
-    static bool ShowsSlotText(const GroupSlot& s, const SfzParam* p, std::string& text,
+    static bool ShowsSlotText(const GroupSlot& s, const SfzWrittenValue& v, std::string& text,
                               bool& made) {
         made = false;
-        if (s.HasCell && SameCell(s.Cell, p->Cell))
+        if (s.HasCell && SameCell(s.Cell, v.Cell))
             return true;
-        text = p->GetValueText();
+        text = ValueText(v);
         made = true;
         return text == s.Text;
     }
 
-    static void TakeText(GroupSlot& s, const SfzParam* p, std::string& text, bool made) {
+    static void TakeText(GroupSlot& s, const SfzWrittenValue& v, std::string& text, bool made) {
         if (!made)
             return; // the slot shows this text already
         s.Text = std::move(text);
-        s.Cell = p->Cell;
+        s.Cell = v.Cell;
         s.HasCell = true;
     }
 
     // Pass 1: which opcodes stay grouped.
-    void Observe(size_t i, const std::vector<SfzParam*>& values) {
-        for (SfzParam* p : values) {
-            GroupSlot& s = Slots[SlotOf(p)];
+    void Observe(size_t i, std::span<const SfzWrittenValue> values) {
+        for (const SfzWrittenValue& v : values) {
+            GroupSlot& s = Slots[SlotOf(v)];
             s.Seen = i;
             if (s.Status == 0)
                 continue;
             bool made;
-            if (ShowsSlotText(s, p, Scratch, made))
+            if (ShowsSlotText(s, v, Scratch, made))
                 continue;
-            TakeText(s, p, Scratch, made);
+            TakeText(s, v, Scratch, made);
             Changed(s, i);
         }
         for (GroupSlot& s : Slots)
@@ -301,13 +338,12 @@ private:
     }
 
     // Pass 2: the group ids of one region's values; a new id wherever a grouped value changes.
-    void Assign(size_t i, const std::vector<SfzParam*>& values, std::vector<int32_t>& ids) {
+    void Assign(size_t i, std::span<SfzWrittenValue> values) {
         const size_t count = values.size();
-        ids.resize(count);
         Texts.resize(std::max(Texts.size(), count));
         Made.assign(count, false);
         for (size_t k = 0; k < count; ++k) {
-            GroupSlot& s = Slots[SlotOfDef[values[k]->DefIndex]];
+            GroupSlot& s = Slots[SlotOfDef[values[k].DefIndex]];
             s.Seen = i;
             bool made = false;
             if (s.Status > 0 && !ShowsSlotText(s, values[k], Texts[k], made))
@@ -318,13 +354,13 @@ private:
             if (s.Seen != i && s.Status > 0 && s.Text != s.DefaultText)
                 ++Next;
         for (size_t k = 0; k < count; ++k) {
-            SfzParam* p = values[k];
-            GroupSlot& s = Slots[SlotOfDef[p->DefIndex]];
+            SfzWrittenValue& v = values[k];
+            GroupSlot& s = Slots[SlotOfDef[v.DefIndex]];
             if (s.Status <= 0) {
-                ids[k] = 0;
+                v.Group = 0;
             } else {
-                ids[k] = Next;
-                TakeText(s, p, Texts[k], Made[k]);
+                v.Group = Next;
+                TakeText(s, v, Texts[k], Made[k]);
             }
         }
         for (GroupSlot& s : Slots)
@@ -336,7 +372,6 @@ private:
 
     static constexpr uint32_t NoSlot = UINT32_MAX;
 
-    const std::vector<SfzRegion*>& Rows;
     int Mode;
     int32_t Next = 1;
     std::vector<uint32_t> SlotOfDef;
@@ -357,24 +392,25 @@ std::vector<SfzRegion*> RowsOf(const SfzInstrument& document) {
     return rows;
 }
 
-// Assigns the group ids for the mode and calls done(n, ids) for each row n (0-based) in order as
-// soon as the ids of its values (in list order) are final, so a writer visits each region once
-// more at most. Without groups there are no ids (null).
+// Assigns the group ids for the mode and calls done(n, values) for each row n (0-based) in
+// order as soon as the group ids of its values (in catalogue order) are final, so a writer
+// visits each region once more at most. Without groups every id is 0.
 template <class Done> void AssignGroups(const std::vector<SfzRegion*>& rows, int mode, Done done) {
-    RowValues values(rows, true);
     if (mode == SfzNoGroups) {
-        for (size_t n = 0; n < rows.size(); ++n) {
-            values.Of(n); // fetched a batch at a time for the writer
-            done(n, nullptr);
-        }
+        RowValues values(rows, true);
+        for (size_t n = 0; n < rows.size(); ++n)
+            done(n, values.Of(n));
         return;
     }
-    Grouping grouping(rows, mode);
-    grouping.ObserveAll();
-    std::vector<int32_t> ids;
+    RowTable table(rows);
+    Grouping grouping(mode);
+    grouping.ObserveAll(table, rows.size());
+    constexpr size_t Ahead = 8; // rows whose texts are fetched before they are written
     for (size_t n = 0; n < rows.size(); ++n) {
-        grouping.AssignRow(n + 1, values.Of(n), ids);
-        done(n, ids.data());
+        if (n + Ahead < rows.size())
+            PrefetchRow(rows[n + Ahead], table.Row(n + Ahead));
+        grouping.AssignRow(n + 1, table.Row(n));
+        done(n, table.Row(n));
     }
 }
 
@@ -416,13 +452,15 @@ std::string BuildSfzFileText(SfzInstrument* document, const std::string& path, i
     const std::vector<SfzRegion*> rows = RowsOf(*document);
     constexpr size_t SampleRegions = 64;
     const size_t start = file.Text.size();
-    AssignGroups(rows, lastGroup != 0 ? mode : SfzNoGroups, [&](size_t n, const int32_t* ids) {
-        if (n == SampleRegions) {
-            const size_t perRegion = (file.Text.size() - start) / SampleRegions + 1;
-            file.Text.reserve(file.Text.size() + (rows.size() - n) * perRegion * 9 / 8);
-        }
-        rows[n]->Write(file, &lastGroup, ids);
-    });
+    AssignGroups(rows, lastGroup != 0 ? mode : SfzNoGroups,
+                 [&](size_t n, std::span<const SfzWrittenValue> values) {
+                     if (n == SampleRegions) {
+                         const size_t perRegion = (file.Text.size() - start) / SampleRegions + 1;
+                         file.Text.reserve(file.Text.size() +
+                                           (rows.size() - n) * perRegion * 9 / 8);
+                     }
+                     rows[n]->Write(file, &lastGroup, values.data(), values.size());
+                 });
     return std::move(file.Text);
 }
 
