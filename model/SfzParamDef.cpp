@@ -140,8 +140,10 @@ SfzParamDef::SfzParamDef(const std::string& name, const std::string& section,
                          const std::string& minText, const std::string& maxText,
                          const std::string& pairName, int32_t index, const std::string& role,
                          const SfzParamDef* helpFrom)
-    : Name(name), Section(section), Kind(kind), Role(role), Index(index), ListSource(&OwnChoices),
-      Holder(std::make_unique<ObjectHolder>(this)) {
+    : Name(name), Section(section), Kind(kind), Role(role),
+      HelpText(helpFrom != nullptr ? helpFrom->HelpText : OwnHelpText),
+      HintText(helpFrom != nullptr ? helpFrom->HintText : OwnHintText), Index(index),
+      ListSource(&OwnChoices) {
     Numbered = !name.empty() && name.back() == 'N';
     MinText = minText;
     MaxText = maxText;
@@ -197,17 +199,14 @@ SfzParamDef::SfzParamDef(const std::string& name, const std::string& section,
     Max = Multiply32(Max, Scale);
     Default = Multiply32(Default, Scale);
     if (!role.empty()) {
-        RangePairs.AddObject(pairName + role, Holder.get());
+        RangePairs.AddObject(pairName + role, &Holder);
         FixedWidth = 64;
     }
-    if (helpFrom != nullptr) {
-        HelpText = helpFrom->HelpText;
-        HintText = helpFrom->HintText;
+    if (helpFrom != nullptr)
         return;
-    }
     const std::string rawHelp = GetOpcodeHelpText(name);
-    HintText = MakeOpcodeHint(rawHelp);
-    HelpText = ComposeHelpText(*this, rawHelp);
+    OwnHintText = MakeOpcodeHint(rawHelp);
+    OwnHelpText = ComposeHelpText(*this, rawHelp);
 }
 
 namespace {
@@ -333,7 +332,7 @@ SfzParamDef* SfzParamDef::RangePartner() const {
 void SfzParamDef::ListUsedNames(StringList& list) const {
     for (const SfzParamDef* def = this; def != nullptr; def = def->Next)
         if (def->Used && !def->IsRow)
-            list.AddObject(def->Name, def->Holder.get());
+            list.AddObject(def->Name, &def->Holder);
 }
 
 void SfzParamDef::AddGridColumns(TStringGrid& grid, bool) {
@@ -386,4 +385,38 @@ void ClearOpcodeCatalogue() {
     RangePairs = StringList();
     OpcodeAliases = StringList();
     NoteDisplayMode = 1;
+}
+
+CatalogueMark MarkOpcodeCatalogue() {
+    return {CatalogueByIndex.size(), TextPool.Count(), RangePairs.Count()};
+}
+
+void TrimOpcodeCatalogue(const CatalogueMark& mark) {
+    while (TextPool.Count() > mark.Texts)
+        TextPool.Delete(TextPool.Count() - 1);
+    while (RangePairs.Count() > mark.Pairs)
+        RangePairs.Delete(RangePairs.Count() - 1);
+    if (CatalogueByIndex.size() <= mark.Defs)
+        return;
+    const auto gone = [&mark](const SfzParamDef* def) {
+        return def != nullptr && static_cast<size_t>(def->Index) > mark.Defs;
+    };
+    for (size_t i = mark.Defs; i < CatalogueByIndex.size(); ++i)
+        delete CatalogueByIndex[i];
+    // The name tables cannot drop entries: they are made again from the defs kept.
+    std::vector<SfzParamDef*> kept = std::move(CatalogueByIndex);
+    kept.resize(mark.Defs);
+    std::vector<SfzParamDef*> byColumn = std::move(Chain().ByColumn);
+    std::replace_if(byColumn.begin(), byColumn.end(), gone, nullptr);
+    Chain() = ChainIndex();
+    OpcodeCatalogue = nullptr;
+    CatalogueByIndex.clear();
+    CatalogueByIndex.reserve(kept.size());
+    for (SfzParamDef* def : kept) {
+        def->Next = nullptr;
+        if (gone(def->PartnerFound))
+            def->PartnerFound = nullptr;
+        Register(def);
+    }
+    Chain().ByColumn = std::move(byColumn);
 }

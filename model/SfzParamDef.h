@@ -12,6 +12,7 @@
 
 class SfzParam;
 class TStringGrid;
+struct CatalogueMark;
 
 // One opcode of the catalogue: name, section, kind, limits, default, choices, range partner,
 // grid column and help texts. The defs form one chain headed by OpcodeCatalogue, in catalogue
@@ -72,8 +73,9 @@ public:
     std::string Kind;
     std::string Role;     // "range1", "range2" or empty
     std::string PairName; // non-empty exactly when Role is
-    std::string HelpText;
-    std::string HintText;
+    // The help texts: the def's own, or those of the template it is an instance of.
+    const std::string& HelpText;
+    const std::string& HintText;
     int32_t Index = 0; // 1-based position in the chain
     StringList* const* ListSource = nullptr;
     StringList Choices;
@@ -98,9 +100,14 @@ public:
     std::string MinText;
     std::string MaxText;
     std::string DefaultText;
-    std::unique_ptr<ObjectHolder> Holder;
+    // What lists and grid cells hold to stand for the def; handed out by const defs too.
+    mutable ObjectHolder Holder{this};
 
 private:
+    friend void TrimOpcodeCatalogue(const CatalogueMark& mark);
+
+    std::string OwnHelpText;
+    std::string OwnHintText;
     StringList* OwnChoices = &Choices;
     // RangePairs only grows, so a partner once found stays the first match.
     mutable SfzParamDef* PartnerFound = nullptr;
@@ -136,6 +143,17 @@ std::string FormatGeneral(double value);
 
 // Deletes every def and empties the side lists, as before the catalogue was built.
 void ClearOpcodeCatalogue();
+
+// How many defs, pooled texts and range pairs the catalogue holds at one time.
+struct CatalogueMark {
+    size_t Defs = 0;
+    int Texts = 0;
+    int Pairs = 0;
+};
+CatalogueMark MarkOpcodeCatalogue();
+// Deletes the defs and forgets the pooled texts added since the mark, for a caller that knows
+// that no value or look-up refers to them any more (the documents read since are gone).
+void TrimOpcodeCatalogue(const CatalogueMark& mark);
 
 // The catalogue's side lists. Look-ups ignore letter case and return the first match.
 extern SfzParamDef* OpcodeCatalogue;  // head of the chain; null until built

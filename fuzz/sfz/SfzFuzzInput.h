@@ -23,18 +23,30 @@
 #include <string>
 #include <string_view>
 
-// The catalogue and the text pool only grow; start afresh now and then so that memory stays
-// bounded over a long run.
-inline void FreshCatalogueWhenGrown() {
-    const size_t defs = CatalogueByIndex.size();
-    if (defs == 0 || defs > 5000 || TextPool.Count() > 50000) {
-        ClearOpcodeCatalogue();
-        BuildOpcodeCatalogue();
+// The catalogue as built, for the length of one input: the defs and pooled texts the input
+// adds go when it ends, so that memory stays bounded over a long run and an input frees what it
+// took (else every input that meets a new opcode is run once more to look for a leak). Made
+// before the input's documents, so that it goes after them.
+class InputCatalogue {
+public:
+    InputCatalogue() : Mark(Built()) {}
+    ~InputCatalogue() { TrimOpcodeCatalogue(Mark); }
+    InputCatalogue(const InputCatalogue&) = delete;
+    InputCatalogue& operator=(const InputCatalogue&) = delete;
+
+private:
+    static CatalogueMark Built() {
+        static const CatalogueMark built = [] {
+            BuildOpcodeCatalogue();
+            // Registered once the catalogue's own statics exist, so that it runs before they go.
+            std::atexit(ClearOpcodeCatalogue);
+            return MarkOpcodeCatalogue();
+        }();
+        return built;
     }
-    // Registered once the catalogue's own statics exist, so that it runs before they go.
-    static const bool clearedAtExit = std::atexit(ClearOpcodeCatalogue) == 0;
-    (void)clearedAtExit;
-}
+
+    CatalogueMark Mark;
+};
 
 // The files of an input in the scratch folder; returns the document's path. An empty file that
 // is already empty on disk is not written again.
@@ -80,7 +92,6 @@ inline std::string WriteFuzzFiles(std::string_view bytes) {
 // grown beyond that by including files again and again finds nothing new but takes the time of
 // many inputs.
 inline void ReadFuzzInput(SfzInstrument& document, std::string_view bytes) {
-    FreshCatalogueWhenGrown();
     NoteDisplayMode = bytes.size() % 3;
     constexpr size_t limit = size_t{1} << 13;
     const std::string path = WriteFuzzFiles(bytes);

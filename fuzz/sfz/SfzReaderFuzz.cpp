@@ -34,6 +34,7 @@ void ScanAll(std::string text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const InputCatalogue catalogue;
     ScanAll(PrepareSfzFileText(bytes).Text);
     ScanAll(PrepareSfzStreamText(bytes));
 

@@ -101,6 +101,7 @@ std::string Blocks(const SfzInstrument& document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const InputCatalogue catalogue;
     SfzInstrument document;
     ReadFuzzInput(document, bytes);
     ParseStream(&document, bytes);

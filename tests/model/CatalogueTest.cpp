@@ -147,7 +147,7 @@ TEST_F(Catalogue, SpotChecks) {
     EXPECT_EQ(Def("amp_keycenter").IsNote, 0);
     EXPECT_EQ(Def("pitch_keycenter").IsNote, 1);
     EXPECT_EQ(Def("sample").ListSource, &CurrentSampleList);
-    EXPECT_EQ(Def("lokey").Holder->As<SfzParamDef>(), &Def("lokey"));
+    EXPECT_EQ(Def("lokey").Holder.As<SfzParamDef>(), &Def("lokey"));
 }
 
 TEST_F(Catalogue, RangePairEntriesCarryTheirMembers) {

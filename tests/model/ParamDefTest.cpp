@@ -242,7 +242,7 @@ TEST_F(ParamDefs, UsedNamesAndColumns) {
     ASSERT_EQ(names.Count(), 4);
     EXPECT_EQ(names[1], "lokey");
     EXPECT_EQ(names[3], "volume");
-    EXPECT_EQ(names.Objects(2), hikey.Holder.get());
+    EXPECT_EQ(names.Objects(2), &hikey.Holder);
     hikey.ListUsedNames(names); // from that def on
     EXPECT_EQ(names.Count(), 6);
 
@@ -304,6 +304,44 @@ TEST_F(ParamDefs, InstanceShowsItsTemplatesTexts) {
     EXPECT_EQ(def->HelpText, Def("amp_velcurve_N").HelpText);
     EXPECT_EQ(def->HintText, Def("amp_velcurve_N").HintText);
     EXPECT_EQ(def->HelpText.rfind("\nOpcode 'amp_velcurve_N'\n\n", 0), 0u);
+}
+
+TEST_F(ParamDefs, TrimmingForgetsWhatCameAfterTheMarkAndKeepsTheRest) {
+    SfzParamDef* tune = &Def("tune");
+    SfzParamDef* kept = LookupDef("locc5");
+    LookupDef("hicc5")->Column = 3;
+    const CatalogueMark mark = MarkOpcodeCatalogue();
+    SfzParamDef* added = LookupDef("locc7");
+    LookupDef("hicc7");
+    LookupDef("fooN"); // a template of its own
+    LookupDef("my_opcode");
+    ValueCell cell;
+    Def("keyword").ParseValue("some free text", cell);
+    ASSERT_EQ(added->RangePartner(), &Def("hicc7"));
+    ASSERT_GT(TextPool.Count(), mark.Texts);
+    ASSERT_GT(RangePairs.Count(), mark.Pairs);
+
+    TrimOpcodeCatalogue(mark);
+    EXPECT_EQ(Count(), static_cast<int>(mark.Defs));
+    EXPECT_EQ(CatalogueByIndex.size(), mark.Defs);
+    EXPECT_EQ(TextPool.Count(), mark.Texts);
+    EXPECT_EQ(RangePairs.Count(), mark.Pairs);
+    for (const char* name : {"locc7", "hicc7", "fooN", "my_opcode"})
+        EXPECT_EQ(FindParamDef(name), nullptr) << name;
+    EXPECT_EQ(FindParamDef("tune"), tune);
+    EXPECT_EQ(LookupDef("locc5"), kept);
+    EXPECT_EQ(LookupDef("loccN/hiccN5"), kept);
+    EXPECT_EQ(kept->RangePartner(), &Def("hicc5"));
+    EXPECT_EQ(OpcodeCatalogue->FindByColumn(3), &Def("hicc5"));
+
+    // Names met again are made again, after the defs kept.
+    SfzParamDef* again = LookupDef("locc7");
+    EXPECT_EQ(again->Index, static_cast<int32_t>(mark.Defs) + 1);
+    EXPECT_EQ(DefByIndex(again->Index), again);
+    // No template left to make it from: the def has help of its own.
+    EXPECT_EQ(LookupDef("foo7")->HelpText.find("'fooN'"), std::string::npos);
+    EXPECT_EQ(again->RangePartner(), nullptr);
+    EXPECT_EQ(LookupDef("hicc7")->RangePartner(), again);
 }
 
 TEST_F(ParamDefs, FormatGeneral) {
