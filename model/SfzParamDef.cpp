@@ -84,6 +84,19 @@ private:
 
     std::vector<Slot> Slots; // a power of two in size
     size_t Count = 0;
+
+public:
+    // Forgets the defs after the first count ones of the chain, while they still exist.
+    void Truncate(size_t count) {
+        std::vector<Slot> old = std::move(Slots);
+        Slots.assign(old.size(), Slot{});
+        Count = 0;
+        for (const Slot& slot : old)
+            if (slot.Def != nullptr && static_cast<size_t>(slot.Def->Index) <= count) {
+                Place(slot);
+                ++Count;
+            }
+    }
 };
 
 // Look-up structures over the chain. The chain only grows at its end, so they are kept up to
@@ -401,22 +414,22 @@ void TrimOpcodeCatalogue(const CatalogueMark& mark) {
     const auto gone = [&mark](const SfzParamDef* def) {
         return def != nullptr && static_cast<size_t>(def->Index) > mark.Defs;
     };
+    ChainIndex& chain = Chain();
+    chain.ByName.Truncate(mark.Defs);
+    chain.ByNameOrPair.Truncate(mark.Defs);
+    for (std::vector<SfzParamDef*>& list : chain.NumberedByFirst)
+        while (!list.empty() && gone(list.back()))
+            list.pop_back();
+    std::replace_if(chain.ByColumn.begin(), chain.ByColumn.end(), gone, nullptr);
+    for (size_t i = 0; i < mark.Defs; ++i)
+        if (gone(CatalogueByIndex[i]->PartnerFound))
+            CatalogueByIndex[i]->PartnerFound = nullptr;
     for (size_t i = mark.Defs; i < CatalogueByIndex.size(); ++i)
         delete CatalogueByIndex[i];
-    // The name tables cannot drop entries: they are made again from the defs kept.
-    std::vector<SfzParamDef*> kept = std::move(CatalogueByIndex);
-    kept.resize(mark.Defs);
-    std::vector<SfzParamDef*> byColumn = std::move(Chain().ByColumn);
-    std::replace_if(byColumn.begin(), byColumn.end(), gone, nullptr);
-    Chain() = ChainIndex();
-    OpcodeCatalogue = nullptr;
-    CatalogueByIndex.clear();
-    CatalogueByIndex.reserve(kept.size());
-    for (SfzParamDef* def : kept) {
-        def->Next = nullptr;
-        if (gone(def->PartnerFound))
-            def->PartnerFound = nullptr;
-        Register(def);
-    }
-    Chain().ByColumn = std::move(byColumn);
+    CatalogueByIndex.resize(mark.Defs);
+    chain.Tail = CatalogueByIndex.empty() ? nullptr : CatalogueByIndex.back();
+    if (chain.Tail == nullptr)
+        OpcodeCatalogue = nullptr;
+    else
+        chain.Tail->Next = nullptr;
 }

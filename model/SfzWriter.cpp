@@ -32,7 +32,9 @@ void WriteValueLine(SfzTextBuilder& file, const SfzParamDef* def, const ValueCel
     file.EndLine();
 }
 
-bool IsSeparatelyWritten(const SfzWrittenValue& v, int32_t entry) {
+// Whether the value goes in a group block ahead of its region: it is grouped, in another group
+// than the block in force, and written.
+bool GoesInNewBlock(const SfzWrittenValue& v, int32_t entry) {
     if (v.Group == 0 || v.Group == entry)
         return false;
     return IsWritten(DefByIndex(v.DefIndex), v.Cell);
@@ -55,7 +57,7 @@ void SfzRegion::Write(SfzTextBuilder& file, int32_t* lastGroup, const SfzWritten
     if (entry != 0) {
         bool started = false;
         for (const SfzWrittenValue* v = values; v != end; ++v) {
-            if (!IsSeparatelyWritten(*v, entry))
+            if (!GoesInNewBlock(*v, entry))
                 continue;
             if (v->Group != w) {
                 StartGroupBlock(file, entry);

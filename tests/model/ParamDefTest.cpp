@@ -310,9 +310,11 @@ TEST_F(ParamDefs, TrimmingForgetsWhatCameAfterTheMarkAndKeepsTheRest) {
     SfzParamDef* tune = &Def("tune");
     SfzParamDef* kept = LookupDef("locc5");
     LookupDef("hicc5")->Column = 3;
+    SfzParamDef* alone = LookupDef("locc9"); // its partner comes after the mark
     const CatalogueMark mark = MarkOpcodeCatalogue();
     SfzParamDef* added = LookupDef("locc7");
     LookupDef("hicc7");
+    ASSERT_EQ(alone->RangePartner(), LookupDef("hicc9"));
     LookupDef("fooN"); // a template of its own
     LookupDef("my_opcode");
     ValueCell cell;
@@ -333,6 +335,7 @@ TEST_F(ParamDefs, TrimmingForgetsWhatCameAfterTheMarkAndKeepsTheRest) {
     EXPECT_EQ(LookupDef("loccN/hiccN5"), kept);
     EXPECT_EQ(kept->RangePartner(), &Def("hicc5"));
     EXPECT_EQ(OpcodeCatalogue->FindByColumn(3), &Def("hicc5"));
+    EXPECT_EQ(alone->RangePartner(), nullptr);
 
     // Names met again are made again, after the defs kept.
     SfzParamDef* again = LookupDef("locc7");
