@@ -55,6 +55,32 @@ public:
         ++Count;
     }
 
+    // Drops the def's entry for its name or pair name, if it holds that key.
+    void Remove(const SfzParamDef* def, bool byPair) {
+        if (Slots.empty())
+            return;
+        const std::string_view key = byPair ? def->PairName : def->Name;
+        size_t hole = HashText(key, false) & Mask();
+        for (; Slots[hole].Def != nullptr; hole = (hole + 1) & Mask())
+            if (Slots[hole].Def == def && Slots[hole].ByPair == byPair)
+                break;
+        if (Slots[hole].Def == nullptr)
+            return;
+        // The entries after the hole up to the next free slot move into it where their probe
+        // began at or before it, so that every entry stays reachable from its hash.
+        for (size_t j = (hole + 1) & Mask(); Slots[j].Def != nullptr; j = (j + 1) & Mask()) {
+            const size_t home = Slots[j].Hash & Mask();
+            const bool homeAfterHole =
+                hole <= j ? hole < home && home <= j : hole < home || home <= j;
+            if (!homeAfterHole) {
+                Slots[hole] = Slots[j];
+                hole = j;
+            }
+        }
+        Slots[hole] = Slot{};
+        --Count;
+    }
+
 private:
     struct Slot {
         uint32_t Hash = 0;
@@ -84,23 +110,11 @@ private:
 
     std::vector<Slot> Slots; // a power of two in size
     size_t Count = 0;
-
-public:
-    // Forgets the defs after the first count ones of the chain, while they still exist.
-    void Truncate(size_t count) {
-        std::vector<Slot> old = std::move(Slots);
-        Slots.assign(old.size(), Slot{});
-        Count = 0;
-        for (const Slot& slot : old)
-            if (slot.Def != nullptr && static_cast<size_t>(slot.Def->Index) <= count) {
-                Place(slot);
-                ++Count;
-            }
-    }
 };
 
-// Look-up structures over the chain. The chain only grows at its end, so they are kept up to
-// date by AddParamDef and keep the chain's first-match answers.
+// Look-up structures over the chain. The chain grows and is trimmed only at its end, so they
+// are kept up to date by AddParamDef and TrimOpcodeCatalogue and keep the chain's first-match
+// answers.
 struct ChainIndex {
     SfzParamDef* Tail = nullptr;
     DefsByName ByName; // first def of a name
@@ -415,8 +429,13 @@ void TrimOpcodeCatalogue(const CatalogueMark& mark) {
         return def != nullptr && static_cast<size_t>(def->Index) > mark.Defs;
     };
     ChainIndex& chain = Chain();
-    chain.ByName.Truncate(mark.Defs);
-    chain.ByNameOrPair.Truncate(mark.Defs);
+    for (size_t i = CatalogueByIndex.size(); i-- > mark.Defs;) {
+        const SfzParamDef* def = CatalogueByIndex[i];
+        chain.ByName.Remove(def, false);
+        chain.ByNameOrPair.Remove(def, false);
+        if (!def->PairName.empty())
+            chain.ByNameOrPair.Remove(def, true);
+    }
     for (std::vector<SfzParamDef*>& list : chain.NumberedByFirst)
         while (!list.empty() && gone(list.back()))
             list.pop_back();

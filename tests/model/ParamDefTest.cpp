@@ -317,6 +317,8 @@ TEST_F(ParamDefs, TrimmingForgetsWhatCameAfterTheMarkAndKeepsTheRest) {
     ASSERT_EQ(alone->RangePartner(), LookupDef("hicc9"));
     LookupDef("fooN"); // a template of its own
     LookupDef("my_opcode");
+    for (int n = 1000; n < 3000; ++n) // enough to grow the name tables
+        LookupDef("hicc" + std::to_string(n));
     ValueCell cell;
     Def("keyword").ParseValue("some free text", cell);
     ASSERT_EQ(added->RangePartner(), &Def("hicc7"));
@@ -328,8 +330,14 @@ TEST_F(ParamDefs, TrimmingForgetsWhatCameAfterTheMarkAndKeepsTheRest) {
     EXPECT_EQ(CatalogueByIndex.size(), mark.Defs);
     EXPECT_EQ(TextPool.Count(), mark.Texts);
     EXPECT_EQ(RangePairs.Count(), mark.Pairs);
-    for (const char* name : {"locc7", "hicc7", "fooN", "my_opcode"})
+    for (const char* name : {"locc7", "hicc7", "fooN", "my_opcode", "hicc1000", "hicc2999"})
         EXPECT_EQ(FindParamDef(name), nullptr) << name;
+    for (const SfzParamDef* def : CatalogueByIndex) {
+        EXPECT_EQ(FindParamDef(def->Name), def) << def->Name;
+        if (def->Role == "range1") {
+            EXPECT_EQ(LookupDef(def->PairName), def) << def->PairName;
+        }
+    }
     EXPECT_EQ(FindParamDef("tune"), tune);
     EXPECT_EQ(LookupDef("locc5"), kept);
     EXPECT_EQ(LookupDef("loccN/hiccN5"), kept);
