@@ -9,6 +9,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -145,24 +146,29 @@ private:
             Report(path, "included more than 16 levels deep");
             return;
         }
-        FileId id;
-        const bool known = IdOf(path, id);
-        if (known && std::find(Chain.begin(), Chain.end(), id) != Chain.end())
+        IncludedFile& file = Files.try_emplace(path).first->second;
+        if (!file.Looked) {
+            file.Known = IdOf(path, file.Id);
+            file.Looked = true;
+        }
+        if (file.Known && std::find(Chain.begin(), Chain.end(), file.Id) != Chain.end())
             return; // already being read
-        SfzFileText file;
-        std::string reason;
-        if (!ReadSfzFileText(path, file, reason)) {
-            Report(path, reason);
+        if (!file.Read) {
+            file.Readable = ReadSfzFileText(path, file.Content, file.Reason);
+            file.Read = true;
+        }
+        if (!file.Readable) {
+            Report(path, file.Reason);
             return;
         }
-        if (!file.Valid) {
+        if (!file.Content.Valid) {
             Result.Valid = false;
             Report(path, "Not a valid sfz file");
         }
-        if (known)
-            Chain.push_back(id);
-        Expand(file.Text, level + 1);
-        if (known)
+        if (file.Known)
+            Chain.push_back(file.Id);
+        Expand(file.Content.Text, level + 1);
+        if (file.Known)
             Chain.pop_back();
     }
 
@@ -217,6 +223,19 @@ private:
     std::vector<std::pair<std::string, std::string>> Defines; // longest name first
     std::vector<FileId> Chain;                                // the files being read
     bool Full = false;
+
+    // An included file, looked up and read the first time a line includes it: a file included
+    // again and again is read once.
+    struct IncludedFile {
+        bool Looked = false;
+        bool Known = false; // Id holds the file's identity
+        FileId Id{};
+        bool Read = false;
+        bool Readable = false;
+        SfzFileText Content;
+        std::string Reason; // why it could not be read
+    };
+    std::unordered_map<std::string, IncludedFile> Files; // by path; the elements stay in place
 };
 
 } // namespace
