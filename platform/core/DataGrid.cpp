@@ -10,7 +10,7 @@ TStringGrid::TextTable::TextTable() {
     Add("");
 }
 
-size_t TStringGrid::TextTable::SlotOf(std::string_view text, size_t hash) const {
+size_t TStringGrid::TextTable::SlotOf(std::string_view text, std::uint32_t hash) const {
     const size_t mask = Slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t held = Slots[slot];
@@ -43,7 +43,7 @@ std::uint32_t TStringGrid::TextTable::Find(std::string_view text) const {
 std::uint32_t TStringGrid::TextTable::Add(std::string_view text) {
     if ((Count() + 1) * 2 > Slots.size())
         Rehash(Slots.size() * 2);
-    const size_t hash = HashOf(text);
+    const std::uint32_t hash = HashOf(text);
     std::uint32_t id;
     if (!Free.empty()) {
         id = Free.back();
@@ -73,7 +73,20 @@ void TStringGrid::TextTable::Forget() {
         text.Measured = 0;
 }
 
+void TStringGrid::TextTable::ForgetPending() {
+    for (Text& text : Texts)
+        text.PendingKey = 0;
+}
+
 TStringGrid::TStringGrid() : Rows(5), Widths(5, 64), Pending(5) {}
+
+TStringGrid::RowCells::RowCells(const RowCells& other)
+    : Ids(std::make_unique<std::uint32_t[]>(other.Size)), Size(other.Size), Length(other.Length),
+      FirstObject(other.FirstObject) {
+    std::copy_n(other.Ids.get(), Size, Ids.get());
+    if (other.MoreObjects)
+        MoreObjects = std::make_unique<std::vector<ObjectHolder*>>(*other.MoreObjects);
+}
 
 bool TStringGrid::Inside(int col, int row) const {
     return col >= 0 && row >= 0 && col < ColumnCount && row < RowCount();
@@ -86,11 +99,14 @@ std::uint32_t* TStringGrid::IdAt(int col, int row, bool create) {
     if (col >= cells.Length) {
         if (!create)
             return nullptr;
-        const int kept = static_cast<int>(cells.Ids.size());
+        const int kept = cells.Size;
         if (col >= kept) {
-            if (kept == 0)
-                cells.Ids.reserve(ColumnCount); // one allocation for a row filled left to right
-            cells.Ids.resize(col + 1, 0);
+            // One allocation for a row filled left to right; new numbers are 0.
+            const int size = std::max(col + 1, ColumnCount);
+            auto ids = std::make_unique<std::uint32_t[]>(size);
+            std::copy_n(cells.Ids.get(), kept, ids.get());
+            cells.Ids = std::move(ids);
+            cells.Size = size;
         }
         // Numbers left from before read "" but still tell what the cell held.
         for (int k = cells.Length; k < std::min(col + 1, kept); ++k)
@@ -98,10 +114,12 @@ std::uint32_t* TStringGrid::IdAt(int col, int row, bool create) {
                 cells.Ids[k] |= Stale;
         if (cells.Length == 0)
             cells.FirstObject = nullptr;
-        const int objects = static_cast<int>(cells.MoreObjects.size()) + 1;
-        if (objects > 1)
+        if (cells.MoreObjects) {
+            std::vector<ObjectHolder*>& more = *cells.MoreObjects;
+            const int objects = static_cast<int>(more.size()) + 1;
             for (int k = std::max(cells.Length, 1); k < std::min(col + 1, objects); ++k)
-                cells.MoreObjects[k - 1] = nullptr;
+                more[k - 1] = nullptr;
+        }
         cells.Length = col + 1;
     }
     return &cells.Ids[col];
@@ -123,8 +141,8 @@ void TStringGrid::Sweep() {
             if ((cells.Ids[col] & Stale) == 0)
                 live[cells.Ids[col]] = true;
     }
-    for (const std::vector<Candidate>& candidates : Pending)
-        for (const Candidate& candidate : candidates)
+    for (const CandidateList& list : Pending)
+        for (const Candidate& candidate : list.Candidates)
             live[candidate.Id] = true;
     Texts.Keep(live);
     SweepAt = std::max(MinSweep, Texts.Count() * 2);
@@ -250,22 +268,25 @@ ObjectHolder* TStringGrid::Objects(int col, int row) const {
         return nullptr;
     if (col == 0)
         return Rows[row].FirstObject;
-    const std::vector<ObjectHolder*>& objects = Rows[row].MoreObjects;
-    return col <= static_cast<int>(objects.size()) ? objects[col - 1] : nullptr;
+    const std::vector<ObjectHolder*>* objects = Rows[row].MoreObjects.get();
+    return objects && col <= static_cast<int>(objects->size()) ? (*objects)[col - 1] : nullptr;
 }
 
 void TStringGrid::SetObject(int col, int row, ObjectHolder* object) {
     if (!Inside(col, row))
         return;
     if (IdAt(col, row, object != nullptr)) {
-        std::vector<ObjectHolder*>& objects = Rows[row].MoreObjects;
-        if (col == 0)
+        std::unique_ptr<std::vector<ObjectHolder*>>& objects = Rows[row].MoreObjects;
+        const int held = objects ? static_cast<int>(objects->size()) : 0;
+        if (col == 0) {
             Rows[row].FirstObject = object;
-        else if (col <= static_cast<int>(objects.size()))
-            objects[col - 1] = object;
-        else if (object != nullptr) {
-            objects.resize(col, nullptr);
-            objects[col - 1] = object;
+        } else if (col <= held) {
+            (*objects)[col - 1] = object;
+        } else if (object != nullptr) {
+            if (!objects)
+                objects = std::make_unique<std::vector<ObjectHolder*>>();
+            objects->resize(col, nullptr);
+            (*objects)[col - 1] = object;
         }
     }
     CellTold(col, row);
@@ -315,15 +336,28 @@ void TStringGrid::WidenColumnToCell(int col, int row, int extra, int minimum) {
         LayoutNews();
         return;
     }
-    if (text.PendingRound == PendingRound && text.PendingCol == col && text.PendingExtra == extra)
+    CandidateList& list = Pending[col];
+    if (list.Key == 0 || list.Extra != extra) {
+        list.Key = NewPendingKey();
+        list.Extra = extra;
+    }
+    if (text.PendingKey == list.Key)
         return;
-    text.PendingRound = PendingRound;
-    text.PendingCol = col;
-    text.PendingExtra = extra;
+    text.PendingKey = list.Key;
     if (!AnyPending)
         LayoutNews();
-    Pending[col].push_back({reach, id, extra});
+    list.Candidates.push_back({reach, id, extra});
     AnyPending = true;
+}
+
+std::uint32_t TStringGrid::NewPendingKey() {
+    if (++LastPendingKey == 0) { // after four billion keys: start again
+        Texts.ForgetPending();
+        for (CandidateList& list : Pending)
+            list.Key = 0;
+        LastPendingKey = 1;
+    }
+    return LastPendingKey;
 }
 
 // The texts whose limits reach beyond their column's width are measured, widest limit first,
@@ -334,7 +368,7 @@ void TStringGrid::SettleWidths() const {
     AnyPending = false;
     const auto narrower = [](const Candidate& a, const Candidate& b) { return a.Reach < b.Reach; };
     for (size_t col = 0; col < Pending.size(); ++col) {
-        std::vector<Candidate>& candidates = Pending[col];
+        std::vector<Candidate>& candidates = Pending[col].Candidates;
         std::make_heap(candidates.begin(), candidates.end(), narrower);
         int& width = Widths[col];
         while (!candidates.empty() && candidates.front().Reach > width) {
@@ -350,8 +384,8 @@ void TStringGrid::SettleWidths() const {
             width = std::max(width, text.Width + candidate.Extra);
         }
         candidates.clear();
+        Pending[col].Key = 0;
     }
-    ++PendingRound;
 }
 
 int TStringGrid::ColWidths(int col) const {
@@ -410,7 +444,7 @@ void TStringGrid::SetTextWidthBoundFunction(TextWidthBoundFunction function) {
 }
 
 void TStringGrid::TextWidthsChanged() {
-    if (++WidthGeneration == 0) { // after four billion changes: start again
+    if (++WidthGeneration > LastGeneration) { // after a billion changes: start again
         Texts.Forget();
         WidthGeneration = 1;
     }

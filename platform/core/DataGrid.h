@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -163,14 +164,12 @@ private:
     // table is swept, so that a fill after a fill finds its texts and their widths again.
     struct Text {
         std::string Value;
-        size_t Hash = 0;
-        int Width = 0;              // a limit, or the width when Exact
-        std::uint32_t Measured = 0; // the width generation of Width; 0 for none
-        bool Exact = false;
-        bool Free = false;              // a number the table hands out again
-        std::uint32_t PendingRound = 0; // the widening round, column and extra that listed it
-        int PendingCol = -1;
-        int PendingExtra = 0;
+        std::uint32_t Hash = 0;
+        int Width = 0;                   // a limit, or the width when Exact
+        std::uint32_t Measured : 30 = 0; // the width generation of Width; 0 for none
+        std::uint32_t Exact : 1 = false;
+        std::uint32_t Free : 1 = false; // a number the table hands out again
+        std::uint32_t PendingKey = 0;   // the candidate list that holds it, 0 for none
     };
     class TextTable {
     public:
@@ -185,11 +184,14 @@ private:
         size_t Count() const { return Texts.size() - Free.size(); }
         void Keep(const std::vector<bool>& live); // frees every other text but ""
         void Forget();                            // every width and limit unknown
+        void ForgetPending();                     // no text a candidate
 
     private:
-        static size_t HashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+        static std::uint32_t HashOf(std::string_view text) {
+            return static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
+        }
         // Open addressing: each slot holds a text's number + 1, or 0; at most half are used.
-        size_t SlotOf(std::string_view text, size_t hash) const;
+        size_t SlotOf(std::string_view text, std::uint32_t hash) const;
         void Rehash(size_t slots);
         std::vector<Text> Texts;
         std::vector<std::uint32_t> Slots;
@@ -208,10 +210,16 @@ private:
     // the other objects go as far as one was set.
     static constexpr std::uint32_t Stale = 0x80000000u;
     struct RowCells {
-        std::vector<std::uint32_t> Ids;
-        ObjectHolder* FirstObject = nullptr;
-        std::vector<ObjectHolder*> MoreObjects; // from column 1 on
+        RowCells() = default;
+        RowCells(const RowCells& other);
+        RowCells(RowCells&&) noexcept = default;
+        RowCells& operator=(const RowCells& other) { return *this = RowCells(other); }
+        RowCells& operator=(RowCells&&) noexcept = default;
+        std::unique_ptr<std::uint32_t[]> Ids; // Size numbers, the first Length of them the row's
+        int Size = 0;
         int Length = 0;
+        ObjectHolder* FirstObject = nullptr;
+        std::unique_ptr<std::vector<ObjectHolder*>> MoreObjects; // from column 1 on; rarely any
     };
     std::vector<RowCells> Rows;
     int RowTotal = 5;
@@ -222,10 +230,18 @@ private:
         std::uint32_t Id;
         int Extra;
     };
+    // A column's candidates; those listed with one extra since the last settling share a key.
+    struct CandidateList {
+        std::vector<Candidate> Candidates;
+        int Extra = 0;
+        std::uint32_t Key = 0; // 0 until a text is listed
+    };
     mutable std::vector<int> Widths;
-    mutable std::vector<std::vector<Candidate>> Pending; // by column
+    mutable std::vector<CandidateList> Pending; // by column
     mutable bool AnyPending = false;
-    mutable std::uint32_t PendingRound = 1;
+    std::uint32_t LastPendingKey = 0;
+    std::uint32_t NewPendingKey(); // never one a text holds
+    static constexpr std::uint32_t LastGeneration = (1u << 30) - 1;
     std::uint32_t WidthGeneration = 1;
     void SettleWidths() const; // measures the candidates
     void LayoutNews();         // a width changed without Settle
