@@ -297,6 +297,11 @@ void TTools::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+void TTools::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    FillChoice(false);
+}
+
 void TTools::closeEvent(QCloseEvent* event) {
     FormClose();
     QWidget::closeEvent(event);
@@ -318,6 +323,7 @@ void TTools::keyPressEvent(QKeyEvent* event) {
 }
 
 void TTools::FormShow() {
+    FillChoice(true);
     UpdateDescription();
 }
 
@@ -372,7 +378,8 @@ void TTools::SpreadlClick(int tag) {
 }
 
 void TTools::ChoiceChange() {
-    Value = Choice->currentIndex() < 0 ? std::string() : FromQt(Choice->currentText());
+    ChoiceShown = Choice->currentIndex();
+    Value = ChoiceShown < 0 ? std::string() : FromQt(Choice->currentText());
     UpdateDescription();
 }
 
@@ -406,25 +413,36 @@ void TTools::OpComboBoxChange() {
             button->setEnabled(false);
         SetClick(SetTag);
         Set->setChecked(true);
-        const StringList* list = Def->ListSource && *Def->ListSource ? &Def->List() : nullptr;
-        if (list)
-            SetComboItems(*Choice, *list);
-        else
-            Choice->clear();
+        const StringList* list = ChoiceList();
         // a.wav and A.wav are two sample files.
         const int match = !list           ? -1
                           : Def->IsSample ? list->IndexOfExact(Value)
                                           : list->IndexOf(Value);
         if (match >= 0) {
-            Choice->setCurrentIndex(match);
-        } else if (Choice->count() > 0) {
-            Choice->setCurrentIndex(0);
-            Value = FromQt(Choice->itemText(0));
+            ChoiceShown = match;
+        } else if (list && list->Count() > 0) {
+            ChoiceShown = 0;
+            Value = FromQt(ToQt((*list)[0])); // the item's text, as the box shows it
         } else {
+            ChoiceShown = -1;
             Value.clear();
         }
     }
+    FillChoice(isVisible());
     UpdateDescription();
+}
+
+const StringList* TTools::ChoiceList() const {
+    return Def && Def->IsList && Def->ListSource && *Def->ListSource ? &Def->List() : nullptr;
+}
+
+void TTools::FillChoice(bool shown) {
+    const StringList* list = shown ? ChoiceList() : nullptr;
+    if (list)
+        SetComboItems(*Choice, *list);
+    else
+        Choice->clear();
+    Choice->setCurrentIndex(ChoiceShown < Choice->count() ? ChoiceShown : -1);
 }
 
 void TTools::UpdateDescription() {
@@ -438,7 +456,9 @@ void TTools::UpdateDescription() {
     ChoicePanel->setVisible(panel == 2);
     if (panel != Panel) {
         Panel = panel;
-        Choice->setCurrentIndex(Choice->count() > 0 ? 0 : -1);
+        const StringList* list = ChoiceList();
+        ChoiceShown = list && list->Count() > 0 ? 0 : -1;
+        Choice->setCurrentIndex(Choice->count() > 0 ? ChoiceShown : -1);
         GroupEdit->clear(); // runs GroupEditChange when the edit held text
     }
 

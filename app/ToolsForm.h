@@ -77,7 +77,7 @@ public:
     QToolButton* Spreadr = nullptr;
     QButtonGroup* SpreadGroup = nullptr;
     QWidget* ChoicePanel = nullptr;
-    QComboBox* Choice = nullptr;
+    QComboBox* Choice = nullptr; // holds the list's texts only while the window is shown
     QToolButton* ApplySel = nullptr;
     QToolButton* ApplyAll = nullptr;
     QButtonGroup* ScopeGroup = nullptr;
@@ -113,6 +113,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -120,6 +121,10 @@ private:
     MainWindowLink* Main;
     void CreateSamplesPage();
     void CreateAdvancedPage();
+    int ChoiceShown = -1;                 // the item the value box shows, -1 for none
+    const StringList* ChoiceList() const; // the chosen def's list, null when it has none
+    void FillChoice(bool shown);          // the box empty unless shown
+
     // Shows a plain message and gives the focus to the edit; false, so callers can return it.
     bool Refuse(const char* text, QWidget* focus);
 };

@@ -48,6 +48,7 @@ private slots:
     void listOpcodeTakesTheChoice();
     void sampleChoiceKeepsItsLetterCase();
     void emptyChoiceListAndNoDef();
+    void choiceBoxListsTheTextsOfWhenShown();
     void valueChecks_data();
     void valueChecks();
     void pastedLinesBecomeBlanksInTheValue_data();
@@ -82,6 +83,7 @@ void tst_Tools::init() {
     CreateForms();
     Form1->SetDialogs(&Answers);
     NoteDisplayMode = 0;
+    Tools->show();
     Load(Instrument);
 }
 
@@ -385,6 +387,34 @@ void tst_Tools::sampleChoiceKeepsItsLetterCase() {
     QCOMPARE(Tools->Choice->currentText(), QString("A.wav"));
     QCOMPARE(Tools->Value, std::string("A.wav"));
     QCOMPARE(Sentence(), std::string("Set sample to  A.wav in selected regions"));
+}
+
+// A hidden window's value box holds no list; shown, it lists the texts of then.
+void tst_Tools::choiceBoxListsTheTextsOfWhenShown() {
+    Choose("sample");
+    Tools->Choice->setCurrentIndex(2);
+    emit Tools->Choice->activated(2);
+    Tools->hide();
+    QCOMPARE(Tools->Choice->count(), 0);
+    Load("<region> sample=b.wav\n<region> sample=c.wav\n<region> sample=d.wav\n", {1});
+    QCOMPARE(Tools->Choice->count(), 0);
+    QCOMPARE(Tools->Value, std::string("c.wav"));
+
+    Tools->show();
+    QStringList samples;
+    for (int i = 0; i < Tools->Choice->count(); ++i)
+        samples << Tools->Choice->itemText(i);
+    QCOMPARE(samples, (QStringList{"b.wav", "c.wav", "d.wav"}));
+    QCOMPARE(Tools->Choice->currentText(), QString("c.wav"));
+    QCOMPARE(Sentence(), std::string("Set sample to  c.wav in all regions"));
+
+    // A value the new list lacks gives way to its first text.
+    Tools->hide();
+    Load("<region> sample=e.wav\n<region> sample=f.wav\n", {1});
+    QCOMPARE(Tools->Value, std::string("e.wav"));
+    Tools->show();
+    QCOMPARE(Tools->Choice->count(), 2);
+    QCOMPARE(Tools->Choice->currentText(), QString("e.wav"));
 }
 
 void tst_Tools::emptyChoiceListAndNoDef() {
