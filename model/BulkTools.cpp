@@ -91,12 +91,13 @@ void SfzInstrument::SpreadRange(SfzParamDef* def, const std::string& direction) 
         return;
 
     StringList sortList;
+    const SfzParamDef* lowShown = SortDefOfColumn(low->Column);
+    const SfzParamDef* highShown = SortDefOfColumn(high->Column);
     int index = 0;
     for (SfzRegion* region = HeadRegion; region != nullptr; region = region->Next, ++index)
         if (region->IsActive())
             region->BuildSortKey(low->Column, true, high->Column, true, index, sortList,
-                                 UnsetSortDef(*region, low->Column),
-                                 UnsetSortDef(*region, high->Column));
+                                 UnsetSortDef(*region, lowShown), UnsetSortDef(*region, highShown));
     sortList.Sort();
     if (sortList.Count() == 0)
         return;

@@ -345,23 +345,28 @@ void SfzRegion::BuildSortKey(int primaryColumn, bool primaryAscending, int secon
     sortList.AddObject(primary, &Holder);
 }
 
-const SfzParamDef* SfzInstrument::UnsetSortDef(const SfzRegion& region, int column) const {
-    if (column <= 0 || OpcodeCatalogue == nullptr)
-        return nullptr;
-    const SfzParamDef* def = OpcodeCatalogue->FindByColumn(column);
-    return def != nullptr && ShowsUnsetValue(region, *def) ? def : nullptr;
+const SfzParamDef* SfzInstrument::SortDefOfColumn(int column) const {
+    return column <= 0 || OpcodeCatalogue == nullptr ? nullptr
+                                                     : OpcodeCatalogue->FindByColumn(column);
+}
+
+const SfzParamDef* SfzInstrument::UnsetSortDef(const SfzRegion& region,
+                                               const SfzParamDef* columnDef) const {
+    return columnDef != nullptr && ShowsUnsetValue(region, *columnDef) ? columnDef : nullptr;
 }
 
 void SfzInstrument::SortRegions() {
     SortList.Clear();
     const std::vector<SfzRegion*>& regions = Regions();
+    const SfzParamDef* primaryDef = SortDefOfColumn(SortColumn);
+    const SfzParamDef* secondaryDef = SortDefOfColumn(SecondSortColumn);
     for (size_t index = 0; index < regions.size(); ++index) {
         SfzRegion* region = regions[index];
         if (region->IsActive())
             region->BuildSortKey(SortColumn, SortAscending, SecondSortColumn, SecondSortAscending,
                                  static_cast<int>(index), SortList,
-                                 UnsetSortDef(*region, SortColumn),
-                                 UnsetSortDef(*region, SecondSortColumn));
+                                 UnsetSortDef(*region, primaryDef),
+                                 UnsetSortDef(*region, secondaryDef));
     }
     SortList.Sort();
     for (int i = 0; i < SortList.Count(); ++i)

@@ -131,7 +131,9 @@ private:
     std::vector<uint32_t> ShownSince;
     void NoteFill(const TStringGrid& grid);
     bool ShowsUnsetValue(const SfzRegion& region, const SfzParamDef& def) const;
-    const SfzParamDef* UnsetSortDef(const SfzRegion& region, int column) const;
+    const SfzParamDef* SortDefOfColumn(int column) const; // null for no column
+    // The column's def when the region sorts by it as unset, else null.
+    const SfzParamDef* UnsetSortDef(const SfzRegion& region, const SfzParamDef* columnDef) const;
 
     // Sample look-ups by exact name and, once a file is added, by path, kept up to date by the
     // sample operations. The names are the entries' own: a name changed in place is followed by
