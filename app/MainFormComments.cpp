@@ -205,5 +205,5 @@ void TForm1::SampleViewDblClick() {
     if (!current.isValid() || !SampleView->selectionModel()->isSelected(current))
         return;
     if (const SfzSample* entry = SampleOfRow(current.row()))
-        OpenSampleFile(entry->Path);
+        OpenSampleFile(entry->Path());
 }

@@ -78,7 +78,7 @@ std::vector<std::string> SampleNamesSavedAs(const SfzInstrument& document,
     for (const SfzSample* entry = document.SampleChain; entry != nullptr; entry = entry->Next) {
         auto* copy = new SfzSample;
         copy->Name = entry->Name;
-        copy->Path = entry->Path;
+        copy->SetPath(entry->PathFolder(), entry->FileName());
         copy->Pending = entry->Pending;
         copy->Listed = entry->Listed;
         *tail = copy;

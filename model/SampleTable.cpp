@@ -82,7 +82,7 @@ std::string SfzInstrument::DocumentFolder() const {
 // found file is resolved once for all the files it holds.
 class SampleFolder {
 public:
-    explicit SampleFolder(const SfzInstrument& document) : Document(document) {}
+    explicit SampleFolder(SfzInstrument& document) : Document(document) {}
     ~SampleFolder() {
         if (Handle >= 0)
             ::close(Handle);
@@ -90,27 +90,30 @@ public:
     SampleFolder(const SampleFolder&) = delete;
     SampleFolder& operator=(const SampleFolder&) = delete;
 
-    // The full path of the file that a name or path gives, with its folder resolved; "" when no
-    // file of that name exists. ".." is left to the file system.
-    std::string Locate(const std::string& name) {
+    // Points the entry at the file that a name or path gives, with its folder resolved; at none
+    // when no file of that name exists. ".." is left to the file system.
+    void Locate(const std::string& name, SfzSample& entry) {
         if (!Opened)
             Open();
+        entry.ClearPath();
         if (name.empty() || name.find('\0') != std::string::npos)
-            return {};
+            return;
         const bool absolute = name[0] == '/';
         if (!absolute && Absolute.empty())
-            return {}; // the document's folder cannot be opened
+            return; // the document's folder cannot be opened
         struct stat status;
         const int from = absolute || Handle < 0 ? AT_FDCWD : Handle;
         if (::fstatat(from, name.c_str(), &status, 0) != 0 || S_ISDIR(status.st_mode))
-            return {};
+            return;
         const std::string full = absolute ? name : Absolute + name;
         const size_t slash = full.rfind('/'); // a full path has one
-        const std::string folder = full.substr(0, slash + 1);
+        std::string folder = full.substr(0, slash + 1);
         auto found = Resolved.find(folder);
-        if (found == Resolved.end())
-            found = Resolved.emplace(folder, ResolvedFolder(folder)).first;
-        return found->second + full.substr(slash + 1);
+        if (found == Resolved.end()) {
+            const std::string* resolved = Document.HoldSampleFolder(ResolvedFolder(folder));
+            found = Resolved.emplace(std::move(folder), resolved).first;
+        }
+        entry.SetPath(found->second, std::string_view(full).substr(slash + 1));
     }
 
 private:
@@ -132,12 +135,25 @@ private:
         fs::current_path(folder, error);
     }
 
-    const SfzInstrument& Document;
+    SfzInstrument& Document;
     bool Opened = false;
     int Handle = -1;      // the document's folder, open while the pass lasts
     std::string Absolute; // the folder names are found from, ending in "/"; "" for none
-    std::unordered_map<std::string, std::string> Resolved;
+    std::unordered_map<std::string, const std::string*> Resolved; // held by the document
 };
+
+const std::string* SfzInstrument::HoldSampleFolder(std::string folder) {
+    return &*SampleFolders.insert(std::move(folder)).first;
+}
+
+void SfzInstrument::SetSamplePath(SfzSample& entry, std::string_view path) {
+    if (path.empty()) {
+        entry.ClearPath();
+        return;
+    }
+    const size_t file = path.rfind('/') + 1;
+    entry.SetPath(HoldSampleFolder(std::string(path.substr(0, file))), path.substr(file));
+}
 
 void SfzInstrument::SampleChainChanged() {
     SamplesByName.clear();
@@ -157,8 +173,8 @@ void SfzInstrument::IndexSampleNames() {
 void SfzInstrument::IndexSamplePaths() {
     SfzSample* entry = PathsTail == nullptr ? SampleChain : PathsTail->Next;
     for (; entry != nullptr; entry = entry->Next) {
-        if (!entry->Path.empty())
-            SamplesByPath.emplace(entry->Path, entry);
+        if (entry->Located())
+            SamplesByPath.emplace(entry->Path(), entry);
         PathsTail = entry;
     }
 }
@@ -198,14 +214,17 @@ void SfzInstrument::LocateSample(SfzSample& entry, SampleFolder& folder) {
     if (entry.Pending == 1)
         return;
     entry.Pending = 0;
-    const std::string old = entry.Path;
-    entry.Path = folder.Locate(old.empty() ? HostPath(entry.Name) : old);
-    if (PathsTail == nullptr || entry.Path == old)
+    const std::string old = entry.Path();
+    folder.Locate(old.empty() ? HostPath(entry.Name) : old, entry);
+    if (PathsTail == nullptr)
+        return;
+    const std::string now = entry.Path();
+    if (now == old)
         return;
     if (const auto it = SamplesByPath.find(old); it != SamplesByPath.end() && it->second == &entry)
         SamplesByPath.erase(it);
-    if (!entry.Path.empty())
-        SamplesByPath.emplace(entry.Path, &entry);
+    if (!now.empty())
+        SamplesByPath.emplace(now, &entry);
 }
 
 bool SfzInstrument::UpdateSampleList() {
@@ -215,7 +234,7 @@ bool SfzInstrument::UpdateSampleList() {
         if (!region->IsActive())
             continue;
         const SfzSample* entry = FindOrAddSample(region->GetOpcodeText("sample"), folder);
-        missing = missing || entry->Path.empty();
+        missing = missing || !entry->Located();
     }
     return missing;
 }
@@ -226,20 +245,17 @@ void SfzInstrument::MakeSamplePathsRelative() {
     // Folders compare resolved, so that a document reached through a link names its samples
     // as they are reached from its folder.
     const std::string folder = ResolvedFolder(DocumentFolder());
-    // Samples share their folders: each is resolved once, found by the text before the name.
-    std::unordered_map<std::string_view, std::string> relative;
+    // Samples share their folders: each is resolved once.
+    std::unordered_map<const std::string*, std::string> relative;
     for (SfzSample* entry = SampleChain; entry != nullptr; entry = entry->Next) {
-        if (!entry->Listed || entry->Path.empty() || entry->Pending == 1)
+        if (!entry->Listed || !entry->Located() || entry->Pending == 1)
             continue;
-        const std::string_view path = entry->Path;
-        const std::string_view before = path.substr(0, path.rfind('/') + 1);
-        auto found = relative.find(before);
+        auto found = relative.find(entry->PathFolder());
         if (found == relative.end()) {
-            const std::string resolved = ResolvedFolder(FolderOf(entry->Path));
-            found = relative.emplace(before, RelativeFolder(folder, resolved)).first;
+            const std::string resolved = ResolvedFolder(FolderOf(entry->Path()));
+            found = relative.emplace(entry->PathFolder(), RelativeFolder(folder, resolved)).first;
         }
-        entry->Name = found->second;
-        entry->Name.append(path.substr(before.size()));
+        entry->Rename(found->second + std::string(entry->FileName()));
     }
     SampleChainChanged();
 }
@@ -260,7 +276,7 @@ SfzSample* SfzInstrument::AddSampleFile(const std::string& path) {
         name = base + " (" + std::to_string(n) + ")";
     auto* entry = new SfzSample;
     entry->SetName(name);
-    entry->Path = path;
+    SetSamplePath(*entry, path);
     AppendSample(entry);
     IndexSamplePaths();
     return entry;

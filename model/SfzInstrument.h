@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class SampleFolder;
@@ -69,6 +70,9 @@ public:
     bool UpdateSampleList(); // true when a region's sample has no file
     void MakeSamplePathsRelative();
     SfzSample* AddSampleFile(const std::string& path);
+    void SetSamplePath(SfzSample& entry, std::string_view path); // "" for none
+    // A folder for entries to point at, held once for all of them while the document lasts.
+    const std::string* HoldSampleFolder(std::string folder);
     bool HasSamplesToExtract() const;
     // Drops the sample look-up maps: call after changing the chain other than through the
     // operations above (renaming entries, appending a chain).
@@ -140,6 +144,8 @@ private:
     // SampleChainChanged().
     std::unordered_map<std::string_view, SfzSample*> SamplesByName;
     std::unordered_map<std::string, SfzSample*> SamplesByPath;
+    // The folders the entries' files are in, each held once; an entry points at its own.
+    std::unordered_set<std::string> SampleFolders;
     SfzSample* NamesTail = nullptr; // the last entry the name map knows
     SfzSample* PathsTail = nullptr; // the same for the path map
     void IndexSampleNames();

@@ -72,8 +72,54 @@ std::string SampleNoteKey(const std::string& name) {
     return KeyOf(name, at, note);
 }
 
+namespace {
+
+// The last part of a sample name, after its last "/" or "\\".
+std::string_view LastPart(std::string_view name) {
+    return name.substr(name.find_last_of("/\\") + 1);
+}
+
+} // namespace
+
+std::string_view SfzSample::FileName() const {
+    return File ? std::string_view(*File) : LastPart(Name);
+}
+
+std::string SfzSample::Path() const {
+    if (Folder == nullptr)
+        return {};
+    const std::string_view file = FileName();
+    std::string path;
+    path.reserve(Folder->size() + file.size());
+    return path.append(*Folder).append(file);
+}
+
+void SfzSample::SetPath(const std::string* folder, std::string_view file) {
+    Folder = folder;
+    if (file == LastPart(Name))
+        File.reset();
+    else
+        File = std::make_unique<std::string>(file);
+}
+
+void SfzSample::ClearPath() {
+    Folder = nullptr;
+    File.reset();
+}
+
+void SfzSample::Rename(std::string text) {
+    if (Folder != nullptr) {
+        const std::string_view file = FileName();
+        if (LastPart(text) == file)
+            File.reset();
+        else if (!File)
+            File = std::make_unique<std::string>(file);
+    }
+    Name = std::move(text);
+}
+
 void SfzSample::SetName(const std::string& text) {
-    Name = text;
+    Rename(text);
     const auto [at, note] = NoteIn(text);
     NoteAt = static_cast<uint32_t>(at);
     Note = static_cast<int16_t>(note);
@@ -93,8 +139,8 @@ namespace {
 
 // The list view's sub-item of an entry, as two parts that follow each other.
 std::pair<std::string_view, std::string_view> WhereParts(const SfzSample& entry) {
-    if (!entry.Path.empty())
-        return {entry.Path, {}};
+    if (const std::string* folder = entry.PathFolder())
+        return {*folder, entry.FileName()};
     if (entry.Soundfont && !entry.Soundfont->SoundfontPath.empty())
         return {"Extract from ", entry.Soundfont->SoundfontPath};
     return {"(missing)", {}};

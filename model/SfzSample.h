@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The sample of a SoundFont bank that an entry is extracted from. LoopStart, as the entry's
@@ -36,8 +37,10 @@ public:
     SfzSample(const SfzSample&) = delete;
     SfzSample& operator=(const SfzSample&) = delete;
 
-    // Name := text, and the note that NoteKey finds in it.
+    // Name := text, and the note that NoteKey finds in it. Both keep Path().
     void SetName(const std::string& text);
+    void Rename(std::string text); // the note kept as well
+
     // The note-order key: Name up to its longest note name + the note as three digits, or Name
     // itself when it holds none.
     std::string NoteKey() const;
@@ -54,8 +57,17 @@ public:
     // Whether the list is what AddToStringList would add to an empty one.
     bool ListedIn(const StringList& list) const;
 
-    std::string Name; // as "sample" values write it
-    std::string Path; // the file found on disk; empty when missing or never located
+    // The file found on disk: its folder, held by the document's sample table for every entry
+    // in it, and its name there. "" when missing or never located.
+    std::string Path() const;
+    bool Located() const { return Folder != nullptr; }
+    const std::string* PathFolder() const { return Folder; } // ends in "/"; null when missing
+    std::string_view FileName() const;                       // File, or the last part of Name
+    // The file is at folder + file; folder is held as long as the entry.
+    void SetPath(const std::string* folder, std::string_view file);
+    void ClearPath();
+
+    std::string Name; // as "sample" values write it; changed by SetName or Rename
     ObjectHolder Holder{this};
     // Where in a SoundFont bank the sample is; null for an entry that never came from one.
     std::unique_ptr<SoundfontSample> Soundfont;
@@ -66,6 +78,10 @@ public:
     int32_t LoopEnd = 0;              // not 0: regions playing the sample get a "loop_mode" param
     int16_t Note = -1;                // the note number of NoteKey, -1 for none
     uint8_t Listed = 1;
+
+private:
+    const std::string* Folder = nullptr;
+    std::unique_ptr<std::string> File; // only when the last part of Name is not the file's name
 };
 
 // The note-order key of a sample name.

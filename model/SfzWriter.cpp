@@ -123,8 +123,8 @@ std::string SfzInstrument::SelectedRegionsText() {
     // samples go as full paths, which saving makes relative again.
     SamplePathMap located;
     for (const SfzSample* entry = SampleChain; HasFile && entry; entry = entry->Next)
-        if (entry->Listed && entry->Pending != 1 && !entry->Path.empty())
-            located.emplace(entry->Name, entry->Path);
+        if (entry->Listed && entry->Pending != 1 && entry->Located())
+            located.emplace(entry->Name, entry->Path());
     std::string text;
     for (SfzRegion* r = HeadRegion->Next; r; r = r->Next)
         if (r->IsActive() && r->Selected)

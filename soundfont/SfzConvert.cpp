@@ -363,7 +363,7 @@ void SfzSoundfont::AddSampleEntries(SfzInstrument& temporary, const std::string&
         if (Usage[s] == 0 || h.SampleType == SampleStereoLeft)
             continue;
         SfzSample* entry = temporary.FindOrAddSample(WavNameFor(s));
-        entry->Path.clear(); // never a file on disk until extracted
+        entry->ClearPath(); // never a file on disk until extracted
         entry->Pending = 1;
         entry->LoopEnd = Saturate(int64_t{h.EndLoop} - h.Start);
         SoundfontSample& from = entry->FromSoundfont();

@@ -459,7 +459,7 @@ void tst_CommentsPage::sampleDoubleClickOpensOnlySampleFiles() {
         std::ofstream(path) << "RIFF";
     SfzInstrument& document = Editor->Open("<region> sample=other.ogg\n");
     SfzSample* entry = document.FindOrAddSample(named.toStdString());
-    entry->Path = file.isEmpty() ? std::string() : path;
+    document.SetSamplePath(*entry, file.isEmpty() ? std::string() : path);
 
     // The sample list as the window shows it.
     Form1->ShowSampleList();

@@ -1331,7 +1331,7 @@ void tst_MainWindow::copiedRegionsFindTheirSamplesFromAnotherFolder() {
     while (entry && entry->Name != pasted)
         entry = entry->Next;
     QVERIFY(entry);
-    QCOMPARE(entry->Path, pasted);
+    QCOMPARE(entry->Path(), pasted);
     Form1->Save1->trigger();
     const std::string saved = ReadFile(second);
     QVERIFY(saved.find("sample=../a/s/piano.wav\r\n") != std::string::npos);
@@ -1577,7 +1577,7 @@ void tst_MainWindow::sampleListShowsTheSampleTable() {
     };
     QCOMPARE(items.headerData(0, Qt::Horizontal).toString(), QString("Sample"));
     QCOMPARE(items.headerData(1, Qt::Horizontal).toString(), QString("Filename"));
-    const QString found = QString::fromStdString(document.FindOrAddSample("a.wav")->Path);
+    const QString found = QString::fromStdString(document.FindOrAddSample("a.wav")->Path());
     QVERIFY(found.endsWith("/a.wav"));
     QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav (missing)"}));
 
@@ -1595,7 +1595,7 @@ void tst_MainWindow::sampleListShowsTheSampleTable() {
     SfzSample* b = document.FindOrAddSample("b.wav");
     document.LocateSample(*b);
     Form1->RefreshView();
-    QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav " + QString::fromStdString(b->Path)}));
+    QCOMPARE(rows(), (QStringList{"a.wav " + found, "b.wav " + QString::fromStdString(b->Path())}));
 
     // A list changed behind the window's back is filled again, and so are the names.
     Form1->SampleItems->Reset(0, {});

@@ -87,20 +87,20 @@ TEST_F(SampleTable, NamesCompareWithLetterCase) {
     EXPECT_EQ(doc.SampleNames[0], "kick.wav");
     EXPECT_EQ(doc.SampleNames[1], "Kick.wav");
     const SfzSample* kick = doc.SampleNames.Objects(1)->As<SfzSample>();
-    EXPECT_EQ(kick->Path, At("inst/Kick.wav"));
+    EXPECT_EQ(kick->Path(), At("inst/Kick.wav"));
     EXPECT_EQ(kick->Pending, 0);
-    EXPECT_EQ(doc.SampleNames.Objects(0)->As<SfzSample>()->Path, "");
+    EXPECT_EQ(doc.SampleNames.Objects(0)->As<SfzSample>()->Path(), "");
 }
 
 TEST_F(SampleTable, LocatingFollowsTheDocumentsFolder) {
     OpenIn("inst");
     SfzSample* inFolder = doc.FindOrAddSample("samples\\piano.wav"); // read with "\"
-    EXPECT_EQ(inFolder->Path, At("inst/samples/piano.wav"));
+    EXPECT_EQ(inFolder->Path(), At("inst/samples/piano.wav"));
     EXPECT_EQ(fs::current_path(), root / "inst");
     SfzSample* up = doc.FindOrAddSample("../other/piano.wav");
-    EXPECT_EQ(up->Path, At("other/piano.wav"));
+    EXPECT_EQ(up->Path(), At("other/piano.wav"));
     SfzSample* absolute = doc.FindOrAddSample(At("other/piano.wav"));
-    EXPECT_EQ(absolute->Path, At("other/piano.wav"));
+    EXPECT_EQ(absolute->Path(), At("other/piano.wav"));
     EXPECT_EQ(doc.FindOrAddSample("samples\\piano.wav"), inFolder);
 }
 
@@ -125,7 +125,7 @@ TEST_F(SampleTable, ThePassFindsNamesFromTheDocumentsFolder) {
         doc.AddRegion()->SetOpcode("sample", name);
     EXPECT_TRUE(doc.UpdateSampleList());
     for (const auto& [name, path] : cases)
-        EXPECT_EQ(doc.FindOrAddSample(name)->Path, path) << name;
+        EXPECT_EQ(doc.FindOrAddSample(name)->Path(), path) << name;
     EXPECT_EQ(fs::current_path(), root / "inst");
 }
 
@@ -133,8 +133,8 @@ TEST_F(SampleTable, ThePassFindsNamesFromTheDocumentsFolder) {
 TEST_F(SampleTable, ADocumentInAFolderThatIsGoneFindsOnlyFullPaths) {
     fs::current_path(root / "inst");
     OpenIn("gone");
-    EXPECT_EQ(doc.FindOrAddSample("piano.wav")->Path, "");
-    EXPECT_EQ(doc.FindOrAddSample(At("inst/piano.wav"))->Path, At("inst/piano.wav"));
+    EXPECT_EQ(doc.FindOrAddSample("piano.wav")->Path(), "");
+    EXPECT_EQ(doc.FindOrAddSample(At("inst/piano.wav"))->Path(), At("inst/piano.wav"));
 }
 
 TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
@@ -145,7 +145,7 @@ TEST_F(SampleTable, PendingSamplesAreNeverLocated) {
     entry->Name = "piano.wav"; // a file of that name exists, but the entry waits
     doc.SampleChainChanged();
     doc.LocateSample(*entry);
-    EXPECT_EQ(entry->Path, "");
+    EXPECT_EQ(entry->Path(), "");
     EXPECT_EQ(entry->Pending, 1);
     EXPECT_TRUE(doc.HasSamplesToExtract());
     std::vector<const SfzSample*> rows;
@@ -183,7 +183,7 @@ TEST_F(SampleTable, AddedFilesAreNamedRelativeToTheDocument) {
     SfzSample* here = doc.AddSampleFile(At("inst/piano.wav"));
     EXPECT_EQ(here->Name, "piano.wav");
     EXPECT_EQ(here->Pending, -1);
-    EXPECT_EQ(here->Path, At("inst/piano.wav"));
+    EXPECT_EQ(here->Path(), At("inst/piano.wav"));
     EXPECT_EQ(doc.AddSampleFile(At("inst/piano.wav")), here);
 }
 
@@ -193,6 +193,28 @@ TEST_F(SampleTable, TakenNamesAreNumbered) {
     EXPECT_EQ(fresh.AddSampleFile(At("other/piano.wav"))->Name, "piano.wav (2)");
     EXPECT_EQ(fresh.AddSampleFile(At("inst/samples/piano.wav"))->Name, "piano.wav (3)");
     EXPECT_EQ(fresh.AddSampleFile(At("other/piano.wav"))->Name, "piano.wav (2)");
+}
+
+// An entry keeps its file through renames, its name's last part that file's name or not.
+TEST_F(SampleTable, RenamedEntriesKeepTheirFiles) {
+    SfzInstrument fresh;
+    fresh.AddSampleFile(At("inst/piano.wav"));
+    SfzSample* numbered = fresh.AddSampleFile(At("other/piano.wav"));
+    ASSERT_EQ(numbered->Name, "piano.wav (2)");
+    EXPECT_EQ(numbered->Where(), At("other/piano.wav"));
+    for (const char* name : {"a\\b.wav", "piano.wav", "x/piano.wav", "y\\piano.wav", "c.wav"}) {
+        numbered->SetName(name);
+        EXPECT_EQ(numbered->Path(), At("other/piano.wav")) << name;
+    }
+    fresh.FullPath = At("inst/piano.sfz");
+    fresh.HasFile = 1;
+    fresh.MakeSamplePathsRelative();
+    EXPECT_EQ(numbered->Name, "../other/piano.wav");
+    EXPECT_EQ(numbered->Path(), At("other/piano.wav"));
+    fresh.LocateSample(*numbered);
+    EXPECT_EQ(numbered->Path(), At("other/piano.wav"));
+    fresh.SetSamplePath(*numbered, "");
+    EXPECT_EQ(numbered->Where(), "(missing)");
 }
 
 TEST_F(SampleTable, PathsBecomeRelativeOnSaving) {
@@ -237,7 +259,7 @@ TEST_F(SampleTable, FoldersReachedThroughALinkKeepTheirNames) {
     // Saved where it was opened, through the link.
     OpenIn("link/inst");
     for (const std::string& name : names)
-        EXPECT_NE(doc.FindOrAddSample(name)->Path, "") << name;
+        EXPECT_NE(doc.FindOrAddSample(name)->Path(), "") << name;
     doc.MakeSamplePathsRelative();
     EXPECT_EQ(namesOf(doc), names);
 
@@ -268,7 +290,7 @@ TEST_F(SampleTable, DotDotIsLeftToTheFileSystem) {
     fs::create_directory_symlink(root / "other/deep", root / "inst/deep");
     OpenIn("inst");
     SfzSample* entry = doc.FindOrAddSample("deep/../x.wav");
-    EXPECT_EQ(entry->Path, At("other/x.wav"));
+    EXPECT_EQ(entry->Path(), At("other/x.wav"));
     doc.MakeSamplePathsRelative();
     EXPECT_EQ(entry->Name, "../other/x.wav");
 }

@@ -286,9 +286,9 @@ TEST_F(FileRead, SamplesUnderTheDefaultPathAreFound) {
     const SfzSample* a = Document->SampleChain->Next;
     ASSERT_TRUE(a && a->Next);
     EXPECT_EQ(a->Name, "Samples/a.wav");
-    EXPECT_EQ(a->Path, Path("Samples/a.wav"));
+    EXPECT_EQ(a->Path(), Path("Samples/a.wav"));
     EXPECT_EQ(a->Next->Name, "Samples/b.wav");
-    EXPECT_EQ(a->Next->Path, "");
+    EXPECT_EQ(a->Next->Path(), "");
 }
 
 TEST_F(FileRead, CrLfFileReadsLikeLf) {

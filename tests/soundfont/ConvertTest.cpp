@@ -128,7 +128,7 @@ TEST_F(ConvertTest, SampleEntryCarriesWhatExtractionNeeds) {
     EXPECT_EQ(Entries(*doc)[0]->Name, "Unused.wav");
     const SfzSample& entry = *Entries(*doc)[1];
     EXPECT_EQ(entry.Name, "Tone.wav");
-    EXPECT_EQ(entry.Path, "");
+    EXPECT_EQ(entry.Path(), "");
     EXPECT_EQ(entry.Pending, 1);
     EXPECT_EQ(entry.LoopEnd, 900);
     ASSERT_TRUE(entry.Soundfont);

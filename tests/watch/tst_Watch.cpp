@@ -1067,7 +1067,7 @@ void tst_Watch::addingSamplesIsOneUndoStep() {
     QCOMPARE(regions[1], placeholder);
     int entries = 0;
     for (SfzSample* e = Form1->Document->SampleChain; e; e = e->Next)
-        entries += e->Listed && !e->Path.empty() ? 1 : 0;
+        entries += e->Listed && !e->Path().empty() ? 1 : 0;
     QVERIFY(entries >= 2); // the sample table keeps the added files
 }
 
@@ -1093,7 +1093,7 @@ void tst_Watch::undoingAddedSamplesLeavesTheOldRegionsUnselected() {
         while (entry && entry->Name != name)
             entry = entry->Next;
         QVERIFY2(entry, name);
-        QCOMPARE(entry->Path, Path(name));
+        QCOMPARE(entry->Path(), Path(name));
         QCOMPARE(entry->Listed, uint8_t{1});
     }
 }
@@ -1110,7 +1110,7 @@ void tst_Watch::addingSamplesWithoutRegions() {
     QVERIFY(!Tools->isVisible());
     bool found = false;
     for (SfzSample* e = Form1->Document->SampleChain; e; e = e->Next)
-        found = found || e->Path == file;
+        found = found || e->Path() == file;
     QVERIFY(found);
 
     // Cancelled dialog: nothing at all.
