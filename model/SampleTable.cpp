@@ -156,7 +156,7 @@ void SfzInstrument::SetSamplePath(SfzSample& entry, std::string_view path) {
 }
 
 void SfzInstrument::SampleChainChanged() {
-    SamplesByName.clear();
+    SamplesByName.Clear();
     SamplesByPath.clear();
     NamesTail = nullptr;
     PathsTail = nullptr;
@@ -165,7 +165,7 @@ void SfzInstrument::SampleChainChanged() {
 void SfzInstrument::IndexSampleNames() {
     SfzSample* entry = NamesTail == nullptr ? SampleChain : NamesTail->Next;
     for (; entry != nullptr; entry = entry->Next) {
-        SamplesByName.emplace(entry->Name, entry);
+        SamplesByName.Add(entry);
         NamesTail = entry;
     }
 }
@@ -187,16 +187,16 @@ void SfzInstrument::AppendSample(SfzSample* entry) {
 
 SfzSample* SfzInstrument::FindOrAddSample(const std::string& name) {
     IndexSampleNames();
-    if (const auto it = SamplesByName.find(name); it != SamplesByName.end())
-        return it->second;
+    if (SfzSample* found = SamplesByName.Find(name))
+        return found;
     SampleFolder folder(*this);
     return FindOrAddSample(name, folder);
 }
 
 SfzSample* SfzInstrument::FindOrAddSample(const std::string& name, SampleFolder& folder) {
     IndexSampleNames();
-    if (const auto it = SamplesByName.find(name); it != SamplesByName.end())
-        return it->second;
+    if (SfzSample* found = SamplesByName.Find(name))
+        return found;
     auto* entry = new SfzSample;
     entry->SetName(name);
     AppendSample(entry);
@@ -255,7 +255,7 @@ void SfzInstrument::MakeSamplePathsRelative() {
             const std::string resolved = ResolvedFolder(FolderOf(entry->Path()));
             found = relative.emplace(entry->PathFolder(), RelativeFolder(folder, resolved)).first;
         }
-        entry->Rename(found->second + std::string(entry->FileName()));
+        entry->NameInFolder(found->second);
     }
     SampleChainChanged();
 }
@@ -272,7 +272,7 @@ SfzSample* SfzInstrument::AddSampleFile(const std::string& path) {
         if (const auto it = SamplesByPath.find(known); it != SamplesByPath.end())
             return it->second;
     std::string name = base;
-    for (int n = 2; SamplesByName.count(name) != 0; ++n)
+    for (int n = 2; SamplesByName.Find(name) != nullptr; ++n)
         name = base + " (" + std::to_string(n) + ")";
     auto* entry = new SfzSample;
     entry->SetName(name);

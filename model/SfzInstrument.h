@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SampleNameIndex.h"
 #include "model/SfzRegion.h"
 #include "model/SfzSample.h"
 #include "model/UndoJournal.h"
@@ -142,7 +143,7 @@ private:
     // Sample look-ups by exact name and, once a file is added, by path, kept up to date by the
     // sample operations. The names are the entries' own: a name changed in place is followed by
     // SampleChainChanged().
-    std::unordered_map<std::string_view, SfzSample*> SamplesByName;
+    SampleNameIndex SamplesByName;
     std::unordered_map<std::string, SfzSample*> SamplesByPath;
     // The folders the entries' files are in, each held once; an entry points at its own.
     std::unordered_set<std::string> SampleFolders;

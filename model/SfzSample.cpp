@@ -107,7 +107,17 @@ void SfzSample::ClearPath() {
     File.reset();
 }
 
-void SfzSample::Rename(std::string text) {
+void SfzSample::NameInFolder(std::string_view folder) {
+    if (!File) {
+        Name.replace(0, Name.size() - LastPart(Name).size(), folder);
+        return;
+    }
+    Name.assign(folder).append(*File);
+    if (LastPart(Name) == *File)
+        File.reset();
+}
+
+void SfzSample::SetName(const std::string& text) {
     if (Folder != nullptr) {
         const std::string_view file = FileName();
         if (LastPart(text) == file)
@@ -115,11 +125,7 @@ void SfzSample::Rename(std::string text) {
         else if (!File)
             File = std::make_unique<std::string>(file);
     }
-    Name = std::move(text);
-}
-
-void SfzSample::SetName(const std::string& text) {
-    Rename(text);
+    Name = text;
     const auto [at, note] = NoteIn(text);
     NoteAt = static_cast<uint32_t>(at);
     Note = static_cast<int16_t>(note);

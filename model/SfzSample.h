@@ -39,7 +39,7 @@ public:
 
     // Name := text, and the note that NoteKey finds in it. Both keep Path().
     void SetName(const std::string& text);
-    void Rename(std::string text); // the note kept as well
+    void NameInFolder(std::string_view folder); // Name := folder + FileName(), the note kept
 
     // The note-order key: Name up to its longest note name + the note as three digits, or Name
     // itself when it holds none.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,25 @@ TEST_F(SampleTable, DotDotIsLeftToTheFileSystem) {
     EXPECT_EQ(entry->Path(), At("other/x.wav"));
     doc.MakeSamplePathsRelative();
     EXPECT_EQ(entry->Name, "../other/x.wav");
+}
+
+TEST_F(SampleTable, TheNameIndexKeepsTheFirstEntryOfAName) {
+    std::vector<std::unique_ptr<SfzSample>> entries;
+    SampleNameIndex index;
+    EXPECT_EQ(index.Find("a.wav"), nullptr);
+    for (int i = 0; i < 1000; ++i) { // growing many times over
+        entries.push_back(std::make_unique<SfzSample>());
+        entries.back()->SetName("s" + std::to_string(i % 500) + ".wav");
+        index.Add(entries.back().get());
+    }
+    EXPECT_EQ(index.Find("s0.wav"), entries[0].get());
+    EXPECT_EQ(index.Find("s499.wav"), entries[499].get());
+    EXPECT_EQ(index.Find("s500.wav"), nullptr);
+    EXPECT_EQ(index.Find("S0.wav"), nullptr);
+    index.Clear();
+    EXPECT_EQ(index.Find("s0.wav"), nullptr);
+    index.Add(entries[500].get());
+    EXPECT_EQ(index.Find("s0.wav"), entries[500].get());
 }
 
 TEST_F(SampleTable, LongSampleChainsAreDeletedWithoutRecursion) {
