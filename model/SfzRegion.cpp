@@ -208,7 +208,7 @@ void SfzRegion::UpdateLimits() {
             const int entry =
                 CurrentSampleList->IndexOfExact(def->ValueTextView(param->Cell, scratch));
             const ObjectHolder* holder = CurrentSampleList->Objects(entry);
-            if (holder != nullptr && holder->As<SfzSample>()->LoopEnd != 0)
+            if (holder != nullptr && holder->As<SfzSample>()->LoopEnd() != 0)
                 GetOrAddParam(LookupDef("loop_mode"));
         }
     }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// The sample of a SoundFont bank that an entry is extracted from. LoopStart, as the entry's
-// LoopEnd, counts from Start.
+// The sample of a SoundFont bank that an entry is extracted from. LoopStart, as LoopEnd, counts
+// from Start.
 struct SoundfontSample {
     std::string SoundfontPath;
     int32_t SampleRate = 0;
@@ -22,6 +22,7 @@ struct SoundfontSample {
     int32_t LinkedStart = 0;
     int32_t LinkedEnd = 0;
     int32_t SampleType = 0;
+    int32_t LoopEnd = 0; // not 0: regions playing the sample get a "loop_mode" param
     uint16_t SampleLink = 0;
     uint8_t OriginalPitch = 0;
     int8_t PitchCorrection = 0;
@@ -67,16 +68,16 @@ public:
     void SetPath(const std::string* folder, std::string_view file);
     void ClearPath();
 
-    std::string Name; // as "sample" values write it; changed by SetName or Rename
+    std::string Name; // as "sample" values write it; changed by SetName or NameInFolder
     ObjectHolder Holder{this};
     // Where in a SoundFont bank the sample is; null for an entry that never came from one.
     std::unique_ptr<SoundfontSample> Soundfont;
     SoundfontSample& FromSoundfont(); // Soundfont, made when missing
-    SfzSample* Next = nullptr;        // owned
-    uint32_t NoteAt = 0;              // where the note name of NoteKey starts in Name
-    int32_t Pending = -1;             // -1 new, 0 located or extracted, 1 waits to be extracted
-    int32_t LoopEnd = 0;              // not 0: regions playing the sample get a "loop_mode" param
-    int16_t Note = -1;                // the note number of NoteKey, -1 for none
+    int32_t LoopEnd() const { return Soundfont ? Soundfont->LoopEnd : 0; }
+    SfzSample* Next = nullptr; // owned
+    uint32_t NoteAt = 0;       // where the note name of NoteKey starts in Name
+    int16_t Note = -1;         // the note number of NoteKey, -1 for none
+    int8_t Pending = -1;       // -1 new, 0 located or extracted, 1 waits to be extracted
     uint8_t Listed = 1;
 
 private:

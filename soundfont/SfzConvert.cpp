@@ -365,8 +365,8 @@ void SfzSoundfont::AddSampleEntries(SfzInstrument& temporary, const std::string&
         SfzSample* entry = temporary.FindOrAddSample(WavNameFor(s));
         entry->ClearPath(); // never a file on disk until extracted
         entry->Pending = 1;
-        entry->LoopEnd = Saturate(int64_t{h.EndLoop} - h.Start);
         SoundfontSample& from = entry->FromSoundfont();
+        from.LoopEnd = Saturate(int64_t{h.EndLoop} - h.Start);
         from.SoundfontPath = path;
         from.Start = h.Start;
         from.End = h.End;

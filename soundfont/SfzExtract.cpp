@@ -128,13 +128,13 @@ bool SfzSoundfont::ExtractSample(SfzSample& entry, LogPane* log, SoundfontSample
     wave.Format.nBlockAlign = static_cast<uint16_t>(channels * 2);
     wave.Format.wBitsPerSample = 16;
     // A loop outside the sample is not written.
-    if (from.WriteLoop == 1 && from.LoopStart >= 0 && from.LoopStart < entry.LoopEnd &&
-        entry.LoopEnd <= frames) {
+    if (from.WriteLoop == 1 && from.LoopStart >= 0 && from.LoopStart < from.LoopEnd &&
+        from.LoopEnd <= frames) {
         wave.Sampler.dwSamplePeriod = static_cast<uint32_t>(1000000000 / rate);
         wave.Sampler.dwMIDIUnityNote = from.OriginalPitch; // the correction is in `tune`
         wave.Sampler.cSampleLoops = 1;
         wave.Sampler.dwStart = static_cast<uint32_t>(from.LoopStart);
-        wave.Sampler.dwEnd = static_cast<uint32_t>(entry.LoopEnd - 1);
+        wave.Sampler.dwEnd = static_cast<uint32_t>(from.LoopEnd - 1);
     }
     // The first channel of a stereo file is the left half, the linked sample.
     wave.Data1 = stereo ? linked.data() : own.data();

@@ -234,7 +234,7 @@ TEST_F(Regions, TemplatesKeepTheSampleAndSkipDefaults) {
 TEST_F(Regions, LoopingSampleGetsALoopMode) {
     SfzSample looped;
     looped.Name = "loop.wav";
-    looped.LoopEnd = 100;
+    looped.FromSoundfont().LoopEnd = 100;
     SfzSample plain;
     StringList samples;
     samples.Add("");

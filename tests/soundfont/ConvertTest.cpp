@@ -130,7 +130,7 @@ TEST_F(ConvertTest, SampleEntryCarriesWhatExtractionNeeds) {
     EXPECT_EQ(entry.Name, "Tone.wav");
     EXPECT_EQ(entry.Path(), "");
     EXPECT_EQ(entry.Pending, 1);
-    EXPECT_EQ(entry.LoopEnd, 900);
+    EXPECT_EQ(entry.LoopEnd(), 900);
     ASSERT_TRUE(entry.Soundfont);
     const SoundfontSample& e = *entry.Soundfont;
     EXPECT_EQ(e.SoundfontPath, "/banks/My Bank.sf2");
