@@ -67,6 +67,7 @@ std::vector<std::string> SampleNamesOf(const SfzInstrument& document) {
 
 // The names the document's samples take when it is saved as path, in chain order: a stand-in
 // document at path with copies of the entries works them out, so the document keeps its own.
+// The copies point at the document's sample folders, which outlast the stand-in.
 std::vector<std::string> SampleNamesSavedAs(const SfzInstrument& document,
                                             const std::string& path) {
     SfzInstrument standIn;
